@@ -67,6 +67,9 @@ struct Environment {
 
   // Full path of the current queue file.
   std::string queueFilePath;
+  // The user's own folder for files kept across runs (the untitled queue,
+  // the wallpaper bitmap); the support folder is usually not writable.
+  std::string userDataDirectory;
 };
 
 }  // namespace lumadex

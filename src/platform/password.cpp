@@ -1,0 +1,92 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/password.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+
+#include "common/numeric.h"
+
+namespace lumadex::platform {
+namespace {
+
+bool sodiumReady() {
+  static const bool ready = sodium_init() >= 0;
+  return ready;
+}
+
+// The stored hash, or nothing; `damaged` tells whether the store was read whole.
+std::string storedHash(const Registry& reg, bool& damaged) {
+  RegistryStore& store = reg.currentUser;
+  RegTree tree = store.snapshot();
+  damaged = store.health() == StoreHealth::Damaged;
+  const RegValue* v = tree.find(kDesktopKey, kPasswordHashValue);
+  if (!v) return {};
+  auto nul = std::find(v->data.begin(), v->data.end(), std::uint8_t{0});
+  return std::string(v->data.begin(), nul);
+}
+
+}  // namespace
+
+ScreenSaverPassword::ScreenSaverPassword(const Registry& reg) : reg_(reg) {}
+
+bool ScreenSaverPassword::isSet() const {
+  bool damaged = false;
+  return !storedHash(reg_, damaged).empty() || damaged;
+}
+
+bool ScreenSaverPassword::protectionOn() const {
+  std::string text = ReadRegistryValue(reg_, RegRoot::CurrentUser, kDesktopKey, kUsePasswordValue);
+  if (text.empty() && reg_.currentUser.health() == StoreHealth::Damaged) return true;
+  return leadingNumber(text) != 0.0;
+}
+
+bool ScreenSaverPassword::setProtection(bool on) const {
+  return reg_.currentUser.setValue(kDesktopKey, kUsePasswordValue, RegValue::fromDword(on ? 1 : 0));
+}
+
+bool ScreenSaverPassword::verify(std::string_view password) const {
+  bool damaged = false;
+  std::string hash = storedHash(reg_, damaged);
+  if (damaged) return false;
+  if (hash.empty()) return true;
+  if (!sodiumReady()) return false;
+  if (hash.rfind("$argon2id$", 0) != 0) return false;
+  return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
+}
+
+ChangeResult ScreenSaverPassword::change(std::string_view oldPassword, std::string_view newPassword,
+                                         std::string_view confirmation) const {
+  if (newPassword != confirmation) return ChangeResult::Mismatch;
+  bool damaged = false;
+  std::string hash = storedHash(reg_, damaged);
+  if (damaged) return ChangeResult::StoreFailed;
+  if (!hash.empty() && !verify(oldPassword)) return ChangeResult::WrongOld;
+  if (newPassword.empty()) {
+    return reg_.currentUser.deleteValue(kDesktopKey, kPasswordHashValue) ? ChangeResult::Changed
+                                                                          : ChangeResult::StoreFailed;
+  }
+  if (!sodiumReady()) return ChangeResult::HashFailed;
+  char out[crypto_pwhash_STRBYTES];
+  if (crypto_pwhash_str(out, newPassword.data(), newPassword.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                        crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    return ChangeResult::HashFailed;
+  bool ok = reg_.currentUser.setValue(kDesktopKey, kPasswordHashValue, RegValue::fromString(out));
+  sodium_memzero(out, sizeof out);
+  return ok ? ChangeResult::Changed : ChangeResult::StoreFailed;
+}
+
+std::chrono::milliseconds WrongAnswerDelay(int failures) {
+  if (failures <= 0) return std::chrono::milliseconds(0);
+  // 1 s, 2 s, 4 s, 8 s, then 8 s for every further failure.
+  int shift = std::min(failures - 1, 3);
+  return std::chrono::milliseconds(1000 << shift);
+}
+
+void WipeSecret(std::string& s) {
+  if (!s.empty()) sodium_memzero(s.data(), s.size());
+  s.clear();
+}
+
+}  // namespace lumadex::platform

@@ -1,0 +1,23 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Top-level windows of the X display, looked up by caption.
+#pragma once
+
+#include <string>
+
+namespace lumadex::platform {
+
+// The name of the X selection that a running full-screen saver of ours owns
+// on each screen ("LUMADEX32_SAVER_S0", ...).
+std::string SaverSelectionName(int screen);
+
+// True when a top-level window of the display (or a window one or two
+// levels down, where window managers put clients inside frames) has exactly
+// this caption. False when there is no display.
+bool X11WindowTitled(const std::string& title);
+
+// True when some client owns the running-saver selection of the default screen.
+bool X11SaverRunning();
+
+}  // namespace lumadex::platform

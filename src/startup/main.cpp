@@ -1,0 +1,92 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The program's entry point: joins the command line, makes the real
+// services (settings files, the X display, Qt windows) and runs start-up.
+#include <QApplication>
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+#include "common/numeric.h"
+#include "platform/file_store.h"
+#include "platform/profile.h"
+#include "platform/qt_dialogs.h"
+#include "platform/qt_display.h"
+#include "platform/x11_windows.h"
+#include "startup/qt_modes.h"
+#include "startup/startup.h"
+
+#ifndef LUMADEX_BUILD_MACHINE_STORE
+#define LUMADEX_BUILD_MACHINE_STORE ""
+#endif
+
+namespace {
+
+using namespace lumadex;
+
+class X11Directory : public startup::WindowDirectory {
+ public:
+  bool noWindowTitled(const std::string& title) override { return !platform::X11WindowTitled(title); }
+  bool saverDesktopBusy() override { return platform::X11SaverRunning(); }
+};
+
+std::string programDir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+bool haveDisplay() {
+  auto set = [](const char* v) { const char* s = std::getenv(v); return s && *s; };
+  return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string commandLine;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) commandLine += ' ';
+    commandLine += argv[i];
+  }
+  if (!haveDisplay()) {
+    std::cerr << "lumadex32: no display is available (DISPLAY is not set); it needs an X display to run.\n";
+    return 1;
+  }
+  // X11 window ids, grabs and reparenting need the xcb platform; under a
+  // Wayland session XWayland provides it.
+  if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("lumadex32");
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER");
+  platform::FileRegistryStore machine(platform::MachineStorePath(programDir(), LUMADEX_BUILD_MACHINE_STORE),
+                                      "HKEY_LOCAL_MACHINE");
+  platform::Registry registry{user, machine};
+  platform::QtDisplayInfo display;
+  X11Directory windows;
+  platform::QtDialogs boxes(kProgramTitle);
+  startup::ProgramState state;
+  startup::QtModeRunner modes(state, registry, boxes);
+
+  startup::StartupServices services{registry, display, windows, boxes, modes,
+                                    [](const char* name) {
+                                      const char* v = std::getenv(name);
+                                      return std::string(v ? v : "");
+                                    },
+                                    platform::DefaultProfilePath(), {}, 0};
+  // The colour depth can be forced, so the 8-bit and 4-bit paths can run on
+  // any display: $LUMADEX32_COLOR_DEPTH, else the setting "DisplayColorDepth".
+  const char* depth = std::getenv("LUMADEX32_COLOR_DEPTH");
+  std::string depthText = depth ? depth
+                                : platform::ReadAppSetting(registry, kAppName, kSettingsSection,
+                                                           "DisplayColorDepth", "");
+  services.colorDepthOverride = static_cast<int>(leadingNumber(depthText));
+  return startup::Main(commandLine, services, state);
+}

@@ -1,0 +1,28 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/dialogs.h"
+#include "platform/registry.h"
+#include "startup/startup.h"
+
+namespace lumadex::startup {
+
+// The run modes over Qt windows.
+class QtModeRunner : public ModeRunner {
+ public:
+  QtModeRunner(ProgramState& state, const platform::Registry& reg, platform::Dialogs& boxes)
+      : state_(state), reg_(reg), boxes_(boxes) {}
+  int runConfigure() override;
+  int runSaver() override;
+  int runChangePassword() override;
+  int runPreview() override;
+
+ private:
+  int notYetAvailable(const char* what, bool showBox);
+  ProgramState& state_;
+  const platform::Registry& reg_;
+  platform::Dialogs& boxes_;
+};
+
+}  // namespace lumadex::startup
