@@ -167,7 +167,7 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
 
     // 10. System version.
     runStep([&] {
-      platform::OsVersionInfo os = platform::ReadOsVersion();
+      platform::OsVersionInfo os = svc.osVersion ? svc.osVersion() : platform::ReadOsVersion();
       env.osVersion = os.version;
       env.osPlatform = os.platform;
     });

@@ -64,6 +64,8 @@ struct StartupServices {
   QueueOpener openQueue;    // may be empty while no queue store is wired
   // Overrides the display's colour depth when set to a positive number.
   int colorDepthOverride = 0;
+  // The system version (tests give other systems').
+  std::function<platform::OsVersionInfo()> osVersion = platform::ReadOsVersion;
 };
 
 // The state Main fills in, owned by the caller.
