@@ -1,0 +1,51 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// lumadex-tool: the program's stores and files from the command line, for
+// users who script their set-up and for checks.
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/file_store.h"
+#include "tool/settings_command.h"
+
+#ifndef LUMADEX_BUILD_MACHINE_STORE
+#define LUMADEX_BUILD_MACHINE_STORE ""
+#endif
+
+namespace {
+
+const char* kUsage =
+    "usage: lumadex-tool settings ...   read and write settings (lumadex-tool settings --help)\n";
+
+std::string programDir() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, static_cast<size_t>(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace lumadex;
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty() || args[0] == "-h" || args[0] == "--help") {
+    (args.empty() ? std::cerr : std::cout) << kUsage;
+    return args.empty() ? 2 : 0;
+  }
+  std::string group = args[0];
+  args.erase(args.begin());
+  if (group == "settings") {
+    platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER");
+    platform::FileRegistryStore machine(platform::MachineStorePath(programDir(), LUMADEX_BUILD_MACHINE_STORE),
+                                        "HKEY_LOCAL_MACHINE");
+    platform::Registry reg{user, machine};
+    return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
+  }
+  std::cerr << "lumadex-tool: unknown command '" << group << "'\n" << kUsage;
+  return 2;
+}
