@@ -24,6 +24,8 @@ struct Case {
   int step, count;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 const Case kCases[] = {
     {"Inside", 12, 9, 64, 48, 2, 24},
     {"Corner", 0, 0, 64, 48, 2, 24},

@@ -31,6 +31,8 @@ struct Routine {
   int frames;
 };
 
+void PrintTo(const Routine& r, std::ostream* os) { *os << r.name; }
+
 const std::vector<Routine>& routines() {
   static const std::vector<Routine> all = {
       {"PaintBitmap",
