@@ -29,6 +29,7 @@ std::span<const EffectEntry> effectTable();
 
 // Starts the step machine of effect `number` painting `picture` into
 // `target`. A number outside 0 to 15 gives a transition that paints nothing.
+// Both views must stay valid while the transition runs.
 Transition startEffect(int number, TargetSurface target, SourcePicture picture,
                        const EffectArgs& args);
 

@@ -18,6 +18,7 @@ namespace lumadex::qvo {
 
 // The painters are timed for this many frames a second.
 inline constexpr int kFrameRateHz = 60;
+inline constexpr int kFrameIntervalMicros = 1000000 / kFrameRateHz;
 // Every animated effect lasts between one and two seconds at that rate.
 inline constexpr int kMinFrames = kFrameRateHz;
 inline constexpr int kMaxFrames = 2 * kFrameRateHz;
@@ -81,6 +82,9 @@ class PieceEffect : public Effect {
 struct StepResult {
   Rect dirty;         // what this frame changed in the target
   bool done = false;  // the complete picture is in the target
+  // How long the driver should wait before the next step: one frame at the
+  // painters' rate, 0 once done. The painter itself never waits.
+  int delayMicros = 0;
 };
 
 class Transition {
@@ -89,7 +93,9 @@ class Transition {
   Transition() = default;
   Transition(Canvas canvas, std::unique_ptr<Effect> effect);
 
-  // Paints the next frame. Once done, further steps change nothing.
+  // Paints the next frame. Once done, further steps change nothing. The
+  // target and the picture the transition was started with must stay valid
+  // until it is done or dropped; it keeps no copy of either.
   StepResult step();
 
   bool done() const { return frame_ >= frameCount(); }

@@ -89,6 +89,7 @@ inline int checkTransition(Transition& t, const Scene& s, int px, int py, int aw
       }
     }
     EXPECT_EQ(r.done, t.done());
+    EXPECT_EQ(r.delayMicros, r.done ? 0 : kFrameIntervalMicros);
     before = s.target;
   }
   for (int y = 0; y < rows; ++y)
