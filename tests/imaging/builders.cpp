@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/builders.h"
+#include "imaging/cases.h"
 
 #include <vector>
 
@@ -136,6 +137,16 @@ Bytes MakeTga(const TgaSpec& s) {
   }
   o.add(s.data);
   return o.b;
+}
+
+Bytes WithByte(Bytes b, std::size_t at, std::uint8_t v) {
+  b.at(at) = v;
+  return b;
+}
+
+Bytes Cut(Bytes b, std::size_t n) {
+  b.resize(b.size() - n);
+  return b;
 }
 
 std::vector<Rgb> PixelsOf(const Image& img) {
