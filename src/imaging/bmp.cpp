@@ -1,0 +1,85 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/bmp.h"
+
+#include <new>
+#include <vector>
+
+#include "imaging/bmp_header.h"
+#include "imaging/bmp_pixels.h"
+#include "imaging/bmp_rle.h"
+#include "imaging/picture_size.h"
+
+namespace lumadex::imaging {
+namespace {
+
+// The image row that file row r lands in.
+int TargetRow(const BmpHeader& h, int r) { return h.topDown ? r : h.info.height - 1 - r; }
+
+ImageError DecodeRows(std::span<const std::uint8_t> data, const BmpHeader& h, Image& img,
+                      RowTicker& ticker) {
+  const int bits = h.info.colorDepth;
+  const std::size_t rowBytes = (static_cast<std::size_t>(h.info.width) * bits + 7) / 8;
+  for (int r = 0; r < h.info.height; ++r) {
+    auto src = data.subspan(h.pixelOffset + static_cast<std::size_t>(r) * h.rowStride, rowBytes);
+    std::uint8_t* dst = img.row(TargetRow(h, r));
+    if (bits <= 8) {
+      if (auto e = UnpackIndexedRow(src, bits, h.info.width, h.palette, dst); e != ImageError::kNone)
+        return e;
+    } else if (bits == 24) {
+      UnpackBgrRow(src, h.info.width, dst);
+    } else {
+      UnpackMaskedRow(src, bits, h.info.width, h, dst);
+    }
+    if (!ticker.rowDone()) return ImageError::kBrokenOff;
+  }
+  return ImageError::kNone;
+}
+
+ImageError DecodeRle(std::span<const std::uint8_t> data, const BmpHeader& h, Image& img,
+                     RowTicker& ticker) {
+  std::vector<std::uint8_t> indices;
+  try {
+    indices.resize(static_cast<std::size_t>(h.info.width) * static_cast<std::size_t>(h.info.height));
+  } catch (const std::bad_alloc&) {
+    return ImageError::kNoMemory;
+  }
+  int bits = h.compression == BmpCompression::kRle8 ? 8 : 4;
+  auto codes = data.subspan(h.pixelOffset, h.pixelBytes);
+  if (auto e = ExpandBmpRle(codes, bits, h.info.width, h.info.height, indices, ticker);
+      e != ImageError::kNone)
+    return e;
+  const std::size_t w = static_cast<std::size_t>(h.info.width);
+  for (int r = 0; r < h.info.height; ++r) {
+    auto src = std::span<const std::uint8_t>(indices).subspan(static_cast<std::size_t>(r) * w, w);
+    if (auto e = UnpackIndexedRow(src, 8, h.info.width, h.palette, img.row(TargetRow(h, r)));
+        e != ImageError::kNone)
+      return e;
+  }
+  return ImageError::kNone;
+}
+
+}  // namespace
+
+InfoResult ReadBmpInfo(std::span<const std::uint8_t> data, const Limits& limits) {
+  auto h = ParseBmpHeader(data, limits);
+  if (!h) return h.error();
+  return h->info;
+}
+
+DecodeResult DecodeBmp(std::span<const std::uint8_t> data, const Limits& limits,
+                       const DecodeProgress& progress) {
+  auto h = ParseBmpHeader(data, limits);
+  if (!h) return h.error();
+  auto img = AllocateImage(h->info);
+  if (!img) return img;
+  RowTicker ticker(progress);
+  bool rle = h->compression == BmpCompression::kRle8 || h->compression == BmpCompression::kRle4;
+  ImageError e = rle ? DecodeRle(data, h.value(), img.value(), ticker)
+                     : DecodeRows(data, h.value(), img.value(), ticker);
+  if (e != ImageError::kNone) return e;
+  img->palette = std::move(h->palette);
+  return img;
+}
+
+}  // namespace lumadex::imaging

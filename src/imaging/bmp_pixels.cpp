@@ -1,0 +1,41 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/bmp_pixels.h"
+
+#include <cassert>
+
+namespace lumadex::imaging {
+namespace {
+
+// One channel scaled to 0..255; wider fields keep their top eight bits.
+std::uint8_t Channel(std::uint32_t px, const BmpChannel& c) {
+  if (c.bits == 0) return 0;
+  std::uint32_t v = (px & c.mask) >> c.shift;
+  if (c.bits >= 8) return static_cast<std::uint8_t>(v >> (c.bits - 8));
+  return static_cast<std::uint8_t>(v * 255 / ((1u << c.bits) - 1));
+}
+
+}  // namespace
+
+void UnpackMaskedRow(std::span<const std::uint8_t> src, int bits, int width,
+                     const BmpHeader& h, std::uint8_t* dst) {
+  const std::size_t step = bits / 8;
+  assert(static_cast<std::size_t>(width) * step <= src.size());
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* s = src.data() + static_cast<std::size_t>(x) * step;
+    std::uint32_t px = s[0] | (s[1] << 8);
+    if (step == 4) px |= (static_cast<std::uint32_t>(s[2]) << 16) | (static_cast<std::uint32_t>(s[3]) << 24);
+    PutPixel(dst + static_cast<std::size_t>(x) * Image::kBytesPerPixel,
+             Rgb{Channel(px, h.red), Channel(px, h.green), Channel(px, h.blue)});
+  }
+}
+
+void UnpackBgrRow(std::span<const std::uint8_t> src, int width, std::uint8_t* dst) {
+  assert(static_cast<std::size_t>(width) * 3 <= src.size());
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* s = src.data() + static_cast<std::size_t>(x) * 3;
+    PutPixel(dst + static_cast<std::size_t>(x) * Image::kBytesPerPixel, Rgb{s[2], s[1], s[0]});
+  }
+}
+
+}  // namespace lumadex::imaging

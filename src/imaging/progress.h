@@ -1,0 +1,36 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Progress and cancellation of a decode. The decoder calls back every
+// callbackLines rows with the number of rows done; a callback that returns
+// false stops the decode, which then fails with kBrokenOff. The decoder
+// never waits or runs events itself; the caller's callback may.
+#pragma once
+
+#include <functional>
+
+namespace lumadex::imaging {
+
+struct DecodeProgress {
+  std::function<bool(int rowsDone)> callback;  // empty: no callbacks
+  int callbackLines = 25;
+};
+
+// Counts decoded rows and calls the callback every callbackLines rows.
+class RowTicker {
+ public:
+  explicit RowTicker(const DecodeProgress& p) : p_(p) {}
+  // One more row is done; false when the callback asked to stop.
+  bool rowDone() {
+    ++rows_;
+    if (!p_.callback || p_.callbackLines <= 0 || rows_ % p_.callbackLines != 0) return true;
+    return p_.callback(rows_);
+  }
+  int rows() const { return rows_; }
+
+ private:
+  const DecodeProgress& p_;
+  int rows_ = 0;
+};
+
+}  // namespace lumadex::imaging

@@ -1,0 +1,126 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/tga_header.h"
+
+#include "common/bytes.h"
+#include "imaging/picture_size.h"
+#include "imaging/tga.h"
+
+namespace lumadex::imaging {
+namespace {
+
+struct RawHeader {
+  std::uint8_t idLength = 0, colorMapType = 0, imageType = 0;
+  std::uint16_t mapFirst = 0, mapLength = 0;
+  std::uint8_t mapEntryBits = 0;
+  std::uint16_t width = 0, height = 0;
+  std::uint8_t pixelBits = 0, descriptor = 0;
+};
+
+RawHeader ReadRaw(std::span<const std::uint8_t> data) {
+  ByteReader r(data);
+  RawHeader h;
+  h.idLength = r.u8();       // bytes of image ID after the header
+  h.colorMapType = r.u8();   // 1 when a colour map is present
+  h.imageType = r.u8();      // 1/2/3 raw, 9/10/11 run-length
+  h.mapFirst = r.u16le();    // index of the first map entry
+  h.mapLength = r.u16le();   // number of map entries
+  h.mapEntryBits = r.u8();   // 15, 16, 24 or 32
+  r.u16le();                 // x origin
+  r.u16le();                 // y origin
+  h.width = r.u16le();
+  h.height = r.u16le();
+  h.pixelBits = r.u8();      // bits per stored pixel
+  h.descriptor = r.u8();     // alpha bits, bit 4 right-to-left, bit 5 top-down
+  return h;
+}
+
+bool ColorBits(int b) { return b == 15 || b == 16 || b == 24 || b == 32; }
+
+TgaKind KindOf(std::uint8_t imageType) {
+  switch (imageType & 7) {
+    case 1: return TgaKind::kColorMapped;
+    case 3: return TgaKind::kGrey;
+    default: return TgaKind::kTrueColor;
+  }
+}
+
+// Field checks shared by the probe and the header parse.
+bool Plausible(const RawHeader& h) {
+  int t = h.imageType;
+  if (h.colorMapType > 1 || !(t == 1 || t == 2 || t == 3 || t == 9 || t == 10 || t == 11))
+    return false;
+  if (h.width == 0 || h.height == 0 || (h.descriptor & 0xc0) != 0) return false;
+  if (h.colorMapType == 1 && h.mapLength > 0 && !ColorBits(h.mapEntryBits)) return false;
+  switch (KindOf(h.imageType)) {
+    case TgaKind::kColorMapped:
+      return h.colorMapType == 1 && h.mapLength > 0 && (h.pixelBits == 8 || h.pixelBits == 16);
+    case TgaKind::kGrey: return h.pixelBits == 8 || h.pixelBits == 16;
+    case TgaKind::kTrueColor: return ColorBits(h.pixelBits);
+  }
+  return false;
+}
+
+// Reads the colour map; a map is skipped when the picture does not use it.
+ImageError ReadColorMap(ByteReader& r, const RawHeader& raw, TgaHeader& h) {
+  if (raw.colorMapType == 0) return ImageError::kNone;
+  std::size_t entryBytes = (raw.mapEntryBits + 7u) / 8u;
+  std::size_t bytes = entryBytes * raw.mapLength;
+  if (!r.has(bytes)) return ImageError::kTruncated;
+  if (h.kind != TgaKind::kColorMapped) { r.skip(bytes); return ImageError::kNone; }
+  auto map = r.bytes(bytes);
+  h.colorMap.resize(raw.mapLength);
+  for (std::size_t i = 0; i < h.colorMap.size(); ++i)
+    h.colorMap[i] = TgaColor(map.data() + i * entryBytes, static_cast<int>(entryBytes));
+  h.colorMapFirst = raw.mapFirst;
+  return ImageError::kNone;
+}
+
+ImageError CheckDataLength(const TgaHeader& h, std::size_t available) {
+  std::uint64_t pixels = static_cast<std::uint64_t>(h.info.width) * static_cast<std::uint64_t>(h.info.height);
+  std::uint64_t bpp = static_cast<std::uint64_t>(h.pixelBytes);
+  std::uint64_t most = h.rle ? MaxDecodedUnits(available, 1 + bpp, kTgaMaxRunPixels) : available / bpp;
+  return pixels <= most ? ImageError::kNone : ImageError::kTruncated;
+}
+
+}  // namespace
+
+Rgb TgaColor(const std::uint8_t* p, int bytes) {
+  if (bytes == 2) {
+    unsigned v = p[0] | (p[1] << 8);  // x RRRRR GGGGG BBBBB
+    auto five = [](unsigned c) { return static_cast<std::uint8_t>((c & 31u) * 255u / 31u); };
+    return Rgb{five(v >> 10), five(v >> 5), five(v)};
+  }
+  return Rgb{p[2], p[1], p[0]};
+}
+
+bool ProbeTga(std::span<const std::uint8_t> data) {
+  return data.size() >= kTgaHeaderSize && Plausible(ReadRaw(data));
+}
+
+Result<TgaHeader> ParseTgaHeader(std::span<const std::uint8_t> data, const Limits& limits) {
+  if (data.size() < kTgaHeaderSize) return ImageError::kTruncated;
+  RawHeader raw = ReadRaw(data);
+  if (raw.width > limits.maxWidth || raw.height > limits.maxHeight) return ImageError::kBadSize;
+  if (!Plausible(raw)) return raw.width == 0 || raw.height == 0 ? ImageError::kBadSize
+                                                                : ImageError::kCorrupt;
+  if (KindOf(raw.imageType) == TgaKind::kGrey && raw.pixelBits != 8) return ImageError::kUnsupported;
+  TgaHeader h;
+  h.info = {raw.width, raw.height, raw.pixelBits};
+  if (auto e = CheckPictureSize(h.info.width, h.info.height, limits); e != ImageError::kNone)
+    return e;
+  h.kind = KindOf(raw.imageType);
+  h.rle = raw.imageType >= 9;
+  h.pixelBytes = (raw.pixelBits + 7) / 8;
+  h.topDown = (raw.descriptor & 0x20) != 0;
+  h.rightToLeft = (raw.descriptor & 0x10) != 0;
+  ByteReader r(data, kTgaHeaderSize);
+  r.skip(raw.idLength);
+  if (!r.ok()) return ImageError::kTruncated;
+  if (auto e = ReadColorMap(r, raw, h); e != ImageError::kNone) return e;
+  h.pixelOffset = r.pos();
+  if (auto e = CheckDataLength(h, r.remaining()); e != ImageError::kNone) return e;
+  return h;
+}
+
+}  // namespace lumadex::imaging

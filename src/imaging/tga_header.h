@@ -1,0 +1,44 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The 18-byte header of a Truevision TARGA file (".TGA"), its image ID and
+// colour map, checked before any allocation. TARGA has no signature, so the
+// probe is a plausibility test of the header fields.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "imaging/image.h"
+#include "imaging/result.h"
+
+namespace lumadex::imaging {
+
+inline constexpr std::size_t kTgaHeaderSize = 18;
+inline constexpr std::uint64_t kTgaMaxRunPixels = 128;  // pixels per run-length packet
+
+enum class TgaKind { kColorMapped, kTrueColor, kGrey };
+
+struct TgaHeader {
+  ImageInfo info;             // colorDepth is the file's bits per pixel
+  TgaKind kind = TgaKind::kTrueColor;
+  bool rle = false;           // image types 9, 10, 11
+  int pixelBytes = 0;         // bytes of one stored pixel
+  bool topDown = false;       // descriptor bit 5: first row is the top
+  bool rightToLeft = false;   // descriptor bit 4: first pixel is the rightmost
+  std::vector<Rgb> colorMap;  // colour-mapped pictures
+  int colorMapFirst = 0;      // index of the first colour map entry
+  std::size_t pixelOffset = 0;
+};
+
+// Reads and checks the header and the colour map, and checks that the data
+// can fill the picture (raw, or at 128 pixels per packet when run-length
+// encoded). Errors: kCorrupt, kUnsupported, kTruncated, kBadSize, kNoMemory.
+Result<TgaHeader> ParseTgaHeader(std::span<const std::uint8_t> data, const Limits& limits);
+
+// Converts one stored 15/16-, 24- or 32-bit colour (blue first) to Rgb.
+Rgb TgaColor(const std::uint8_t* p, int bytes);
+
+}  // namespace lumadex::imaging
