@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_store.h"
+#include "tool/queue_command.h"
 #include "tool/settings_command.h"
 
 #ifndef LUMADEX_BUILD_MACHINE_STORE
@@ -18,7 +19,8 @@
 namespace {
 
 const char* kUsage =
-    "usage: lumadex-tool settings ...   read and write settings (lumadex-tool settings --help)\n";
+    "usage: lumadex-tool settings ...   read and write settings (lumadex-tool settings --help)\n"
+    "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n";
 
 std::string programDir() {
   char buf[4096];
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     platform::Registry reg{user, machine};
     return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
   }
+  if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr);
   std::cerr << "lumadex-tool: unknown command '" << group << "'\n" << kUsage;
   return 2;
 }

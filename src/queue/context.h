@@ -1,0 +1,46 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Everything the queue commands reach: the environment (screen size, the
+// current queue path, the Loading flag), the queue's state, the boxes, the
+// chooser, the setting "QueueName" and the window observer.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "common/environment.h"
+#include "platform/dialogs.h"
+#include "queue/chooser.h"
+#include "queue/observer.h"
+#include "queue/state.h"
+
+namespace lumadex::queue {
+
+// Defaults that new entries take from settings and the window.
+struct NewEntryDefaults {
+  bool tiled = false;  // the Tiled / Single Image choice
+  Int16 originX = 0;   // "DefaultWallpaperOriginX"
+  Int16 originY = 0;   // "DefaultWallpaperOriginY"
+};
+
+struct QueueContext {
+  Environment& env;
+  QueueState& state;
+  platform::Dialogs& dialogs;
+  QueueFileChooser* chooser = nullptr;
+  // Writes the setting "QueueName".
+  std::function<void(const std::string&)> writeQueueName;
+  QueueObserver* observer = nullptr;
+  NewEntryDefaults newEntry;
+
+  QueueObserver& ui() {
+    static QueueObserver none;
+    return observer ? *observer : none;
+  }
+  void saveQueueName(const std::string& path) {
+    if (writeQueueName) writeQueueName(path);
+  }
+};
+
+}  // namespace lumadex::queue

@@ -1,0 +1,279 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "queue/editing.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "common/text.h"
+#include "queue/lifecycle.h"
+#include "queue/messages.h"
+#include "queue/record_file.h"
+#include "queue/record_io.h"
+
+namespace lumadex::queue {
+
+namespace {
+
+PathParts split(const std::string& path) {
+  PathParts parts;
+  SplitPath(path, parts);
+  return parts;
+}
+
+void fillNewEntry(QueueContext& ctx, const std::string& path) {
+  QueueEntry& e = ctx.state.entry;
+  e = QueueEntry{};
+  e.path = path;
+  e.tiled = toFlag16(ctx.newEntry.tiled);
+  e.fileTime = FileTime::none();
+  e.originX = ctx.newEntry.originX;
+  e.originY = ctx.newEntry.originY;
+  e.width = e.height = e.colorDepth = 0;
+  e.infoValid = 0;
+  e.resizeMethod = 3;
+  e.resizeTarget = 0;
+  e.fixedWidth = ctx.env.screenWidthPx;
+  e.fixedHeight = ctx.env.screenHeightPx;
+  e.soundChoice = 0;
+  e.soundFile.assign(layout::entry::SoundFile.size, ' ');
+  e.entryReserve.assign(layout::entry::EntryReserve.size, ' ');
+  e.thumbnail.fill(' ');
+}
+
+enum class Naming { Done, Abandoned, Failed };
+
+// Copies the queue to a name the user gives; the old file stays as it was.
+Naming nameUntitledQueue(QueueContext& ctx) {
+  ctx.ui().setPointer(Pointer::Normal);
+  if (ctx.dialogs.askYesNo(messages::kNameUntitled) != platform::Answer::Yes) return Naming::Done;
+  const std::string folder = split(ctx.env.queueFilePath).folder;
+  for (;;) {
+    auto answer = ctx.dialogs.input(messages::kNamePrompt, messages::kNameTitle, "");
+    if (!answer || answer->empty()) return Naming::Abandoned;
+    const std::string newPath = folder + *answer + ".qu2";
+    if (FileExists(newPath) == -1) {
+      ctx.dialogs.message(messages::nameTaken(*answer));
+      continue;
+    }
+    // A name with a folder separator would land somewhere else.
+    std::error_code ec;
+    if (answer->find('/') == std::string::npos)
+      std::filesystem::copy_file(ctx.env.queueFilePath, newPath, std::filesystem::copy_options::none, ec);
+    else
+      ec = std::make_error_code(std::errc::invalid_argument);
+    if (ec) {
+      const int e = ec.value();
+      if (e == EINVAL || e == ENAMETOOLONG || e == EILSEQ || e == ENOENT) {
+        ctx.dialogs.message(messages::nameInvalid(*answer));
+        continue;
+      }
+      return Naming::Failed;
+    }
+    ShowQueueLabel(ctx, *answer, 0);
+    ctx.ui().pointQueueFileList(folder);
+    ctx.env.queueFilePath = newPath;
+    ctx.saveQueueName(newPath);
+    SplitPath(trimBlanks(ctx.state.entry.path), ctx.state.pathParts);
+    ctx.ui().setPointer(Pointer::Hourglass);
+    return Naming::Done;
+  }
+}
+
+bool isUntitled(const std::string& path) {
+  return path.size() >= 12 && upperAscii(path.substr(path.size() - 12)) == "UNTITLED.QU2";
+}
+
+}  // namespace
+
+void ShowQueueFull(QueueContext& ctx) {
+  ctx.ui().setPointer(Pointer::Normal);
+  ctx.dialogs.message(messages::kQueueFull);
+}
+
+int AddImage(QueueContext& ctx) {
+  QueueState& st = ctx.state;
+  QueueHeader& h = st.header;
+  const std::string path = st.pathParts.fullPath;
+  if (h.count >= kMaxEntries) {
+    ShowQueueFull(ctx);
+    return kNotAdded;
+  }
+  if (FileExists(path) != -1) return kNotAdded;
+  if (path.size() > layout::kPathWidth) {
+    ctx.dialogs.message(messages::pathTooLong(path));
+    return kNotAdded;
+  }
+  ctx.env.loading = true;
+  h.count = static_cast<Int16>(h.count + 1);
+  st.growShownFlags(h.count);
+  st.shownFlags[static_cast<size_t>(h.count)] = 0;
+  fillNewEntry(ctx, path);
+
+  for (int attempt = 0; attempt < kRecordTries; ++attempt) {
+    const int slot = AllocateSlot(st, h, h.count, ctx.env.queueFilePath);
+    if (slot == 0) break;
+    if (!WriteEntry(st, ctx.env.queueFilePath, slot)) {
+      ReturnSlot(h, h.count);
+      continue;
+    }
+    if (st.listFilled) ctx.ui().appendListItem(h.count, trimBlanks(st.entry.path), 4);
+    WriteHeaderRetry(st, ctx.env.queueFilePath, h);
+    if (h.count == 1 && isUntitled(ctx.env.queueFilePath)) {
+      const Naming n = nameUntitledQueue(ctx);
+      if (n != Naming::Done) {
+        ctx.env.loading = false;
+        return n == Naming::Abandoned ? kNotAdded : kAddFailed;
+      }
+    }
+    ctx.env.loading = false;
+    return kAdded;
+  }
+  ctx.ui().setPointer(Pointer::Normal);
+  ctx.dialogs.message(messages::kNotAdded);
+  ctx.env.loading = false;
+  h.count = static_cast<Int16>(h.count - 1);
+  // The failed attempts wrote the header with the slot taken; write it back
+  // as it is now so the file does not keep a position without an entry.
+  WriteHeaderRetry(st, ctx.env.queueFilePath, h);
+  return kAddFailed;
+}
+
+void AddChosenFiles(QueueContext& ctx, const std::string& result) {
+  QueueState& st = ctx.state;
+  ctx.env.loading = true;
+  ctx.ui().setPointer(Pointer::Hourglass);
+  std::string list = result;
+  if (list.find('\t') == std::string::npos) list += '\t';
+  const size_t tab = list.find('\t');
+  const PathParts first = split(list.substr(0, tab));
+  std::string folder = first.folder;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  list = first.fileName + list.substr(tab) + '\t';
+  st.header.imageFolder = folder;
+  st.imageFolder = folder;
+  WriteHeaderRetry(st, ctx.env.queueFilePath, st.header);
+  while (list.size() > 1) {
+    const size_t t = list.find('\t');
+    if (t == std::string::npos) break;
+    const std::string name = list.substr(0, t);
+    list.erase(0, t + 1);
+    if (name.empty()) continue;
+    SplitPath(folder + name, st.pathParts);
+    if (st.header.count >= kMaxEntries) {
+      ShowQueueFull(ctx);
+      break;
+    }
+    std::string ext = st.pathParts.extension;
+    if (ImageTypeOf(ext) != 0) {
+      AddImage(ctx);
+      ShowQueueLabel(ctx, QueueBaseName(ctx.env.queueFilePath), st.header.count);
+    }
+  }
+  ctx.env.loading = false;
+  ctx.ui().setPointer(Pointer::Normal);
+}
+
+void DeleteEntry(QueueContext& ctx, int p, DeleteChoice choice) {
+  QueueState& st = ctx.state;
+  if (p <= 0 || p > st.header.count || choice == DeleteChoice::Cancel) return;
+  ctx.ui().removeListItem(p);
+  if (ReadEntry(st, ctx.env.queueFilePath, SlotOf(st.header, p)) && choice == DeleteChoice::QueueAndDisk) {
+    const std::string path = trimBlanks(st.entry.path);
+    if (FileExists(path) == -1 && ::unlink(path.c_str()) != 0) ctx.dialogs.message(messages::cannotDelete(path));
+  }
+  ReleasePosition(st.header, p);
+  WriteHeaderRetry(st, ctx.env.queueFilePath, st.header);
+  ShowQueueLabel(ctx, QueueBaseName(ctx.env.queueFilePath), 0);
+}
+
+int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const std::string& newFolder) {
+  QueueState& st = ctx.state;
+  int relinked = 0, tooLong = 0;
+  for (int p : positions) {
+    if (p < 1 || p > st.header.count) continue;
+    const int slot = SlotOf(st.header, p);
+    if (!ReadEntry(st, ctx.env.queueFilePath, slot)) continue;
+    // The name after the last separator, as it stands: a name without an
+    // extension must not gain a dot on the way.
+    const std::string old = trimBlanks(st.entry.path);
+    const std::string newPath = newFolder + old.substr(old.rfind('/') + 1);
+    if (newPath.size() > layout::kPathWidth) {
+      ++tooLong;
+      continue;
+    }
+    st.entry.path = newPath;
+    if (WriteEntry(st, ctx.env.queueFilePath, slot)) ++relinked;
+  }
+  if (tooLong > 0) ctx.dialogs.message(messages::relinkTooLong(tooLong));
+  return relinked;
+}
+
+void RelinkSelected(QueueContext& ctx, const std::vector<int>& positions) {
+  if (!ctx.chooser) return;
+  auto chosen = ctx.chooser->choose(ChooserMode::SelectRelinkFolder, ctx.state.relinkFolder, "");
+  if (!chosen || chosen->empty()) {
+    ctx.env.loading = false;
+    return;
+  }
+  ctx.env.loading = true;
+  RelinkEntries(ctx, positions, split(*chosen).folder);
+  ctx.env.loading = false;
+  ctx.ui().clearSelection();
+  ctx.ui().rebuildList();
+}
+
+bool ExchangeOrder(QueueContext& ctx, int a, int b) {
+  if (!ExchangePositions(ctx.state.header, a, b)) return false;
+  return WriteHeaderRetry(ctx.state, ctx.env.queueFilePath, ctx.state.header);
+}
+
+int FillQueueList(QueueContext& ctx, const ListEntryFn& onEntry) {
+  QueueState& st = ctx.state;
+  if (st.listFilled) return 0;
+  BusyGuard filling(st.listFilling);
+  if (!filling.acquired()) return 0;
+  ctx.ui().setPointer(Pointer::ArrowAndHourglass);
+  const std::string path = ctx.env.queueFilePath;
+  const std::string name = QueueBaseName(path);
+  int walked = 0;
+  bool failed = false;
+  if (auto file = RecordFile::open(path, RecordFile::Mode::Read)) {
+    for (int i = 1; i <= st.header.count && i <= kMaxEntries; ++i) {
+      const int slot = SlotOf(st.header, i);
+      if (slot < 1 || slot > kMaxEntries) {
+        failed = true;
+        break;
+      }
+      auto bytes = file->readRecord(layout::slotOffset(static_cast<size_t>(slot)), layout::kEntryRecordSize,
+                                    layout::kEntryRecordSize);
+      auto entry = bytes ? DecodeEntry(*bytes) : std::nullopt;
+      if (!entry) {
+        failed = true;
+        break;
+      }
+      st.entry = std::move(*entry);
+      if (onEntry) onEntry(i, slot, st.entry);
+      walked = i;
+      if (i % 200 == 0) {
+        ShowQueueLabel(ctx, name, i);
+        ctx.ui().processEvents();
+        ctx.ui().processEvents();
+      }
+    }
+  } else {
+    failed = true;
+  }
+  if (failed) {
+    if (FileExists(path) != -1) ctx.dialogs.message(messages::missingQueue(path));
+    else ctx.dialogs.message(messages::kCorrupted);
+  }
+  ShowQueueLabel(ctx, name, 0);
+  ctx.ui().setPointer(Pointer::Normal);
+  st.listFilled = true;
+  return walked;
+}
+
+}  // namespace lumadex::queue

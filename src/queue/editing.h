@@ -1,0 +1,54 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Changing the contents of the current queue: adding image files, removing
+// positions, pointing entries at another folder, exchanging two positions,
+// and the walk over every entry that fills the window's queue list.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "queue/context.h"
+
+namespace lumadex::queue {
+
+enum AddResult : int { kAdded = -1, kNotAdded = 0, kAddFailed = 2 };
+
+// The "6,000 entries" message, with the normal pointer.
+void ShowQueueFull(QueueContext& ctx);
+
+// Adds the file named by state.pathParts.fullPath at the end of the queue.
+// Returns kAdded, kNotAdded (queue full, file missing, path too long, or
+// the naming of an untitled queue abandoned) or kAddFailed.
+int AddImage(QueueContext& ctx);
+
+// Adds the files of a chooser result: one full path, or the first full
+// path followed by further names of the same folder, separated by TABs.
+void AddChosenFiles(QueueContext& ctx, const std::string& result);
+
+// What the delete command removes: nothing, the entry, or the entry and its file.
+enum class DeleteChoice { Cancel = 0, QueueOnly = 1, QueueAndDisk = 2 };
+// Removes position p (1..Count) and, when asked, the image file.
+void DeleteEntry(QueueContext& ctx, int position, DeleteChoice choice);
+
+// Points the entries of the given positions at `newFolder` (ending in "/"),
+// keeping their file names. Entries whose new path would not fit are left
+// alone and counted in one message. Returns the number relinked.
+int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const std::string& newFolder);
+// The command "ReLink Image File": asks for the folder, then RelinkEntries.
+void RelinkSelected(QueueContext& ctx, const std::vector<int>& positions);
+
+// Exchanges the order of two positions and writes the header.
+bool ExchangeOrder(QueueContext& ctx, int a, int b);
+
+// Walks every entry of the current queue in position order with the file
+// held open, calling onEntry for each (the current entry holds it). Shows
+// the label every 200 entries. A damaged or vanished file ends the walk with
+// a message. Returns the number of entries walked; does nothing while a
+// walk runs or the list is already filled.
+using ListEntryFn = std::function<void(int position, int slot, const QueueEntry& entry)>;
+int FillQueueList(QueueContext& ctx, const ListEntryFn& onEntry);
+
+}  // namespace lumadex::queue

@@ -1,0 +1,276 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "queue/lifecycle.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/text.h"
+#include "queue/header_repair.h"
+#include "queue/messages.h"
+#include "queue/old_layout.h"
+#include "queue/record_file.h"
+#include "queue/record_io.h"
+
+namespace lumadex::queue {
+
+namespace {
+
+PathParts split(const std::string& path) {
+  PathParts parts;
+  SplitPath(path, parts);
+  return parts;
+}
+
+std::string folderOrHome(const std::string& stored, const Environment& env) {
+  std::string t = trimBlanks(stored);
+  return t.empty() ? env.windowsDirectory : t;
+}
+
+// The one rule for a failure while opening: a file that is still there is
+// damaged (said once per run) and the open goes on; a missing file ends it.
+bool openFailureContinues(QueueContext& ctx) {
+  const std::string& path = ctx.env.queueFilePath;
+  if (FileExists(path) == -1) {
+    if (!ctx.state.corruptionReported) {
+      ctx.dialogs.message(messages::kCorrupted);
+      ctx.state.corruptionReported = true;
+    }
+    return true;
+  }
+  ctx.dialogs.message(messages::missingQueue(path));
+  return false;
+}
+
+}  // namespace
+
+std::string QueueBaseName(const std::string& queuePath) { return split(queuePath).baseName; }
+
+void ShowQueueLabel(QueueContext& ctx, const std::string& name, int n) {
+  ctx.ui().showQueueLabel(QueueLabelText(name, n, ctx.state.header.count));
+}
+
+bool OpenCurrentQueue(QueueContext& ctx) {
+  QueueState& st = ctx.state;
+  if (st.fileBusy) return false;
+  std::string path = ctx.env.queueFilePath;
+
+  bool exists = FileExists(path) == -1;
+  std::string signature;
+  if (exists) {
+    auto sig = ReadSignature(path);
+    if (sig) signature = *sig;
+    else if (!openFailureContinues(ctx)) return false;
+  }
+  if (exists && signature == "QUE") {
+    // The conversion writes records of its own, so it runs before the open
+    // raises FileBusy.
+    auto converted = ConvertOldQueue(ctx, path);
+    if (!converted) return false;
+    ctx.env.queueFilePath = *converted;
+    ctx.saveQueueName(*converted);
+    path = *converted;
+    signature = "QU2";
+  }
+
+  BusyGuard busy(st.fileBusy);
+  if (!busy.acquired()) return false;
+
+  if (!(exists && signature == "QU2")) {
+    InitQueueHeader(st.header);
+    ShowQueueLabel(ctx, QueueBaseName(path), 0);
+    if (!WriteHeaderRecord(path, st.header) && !openFailureContinues(ctx)) return false;
+  }
+
+  if (auto h = ReadHeaderRecord(path)) st.header = std::move(*h);
+  else if (!openFailureContinues(ctx)) return false;
+
+  QueueHeader& h = st.header;
+  RepairPositionFloor(h);
+  st.relinkFolder = folderOrHome(h.relinkFolder, ctx.env);
+  st.imageFolder = folderOrHome(h.imageFolder, ctx.env);
+  ctx.ui().showGamma(isSet(h.gammaCorrect));
+  RepairCount(h);
+  RepairPositionCeiling(h);
+  st.currentPosition = h.position;
+  st.growShownFlags(h.count);
+  RepairStartWithFirst(h);
+  if (ctx.env.runMode == RunMode::Configure) {
+    ctx.ui().showOrder(h.order == 1, h.order == 1 && isSet(h.startWithFirst));
+    ShowQueueLabel(ctx, QueueBaseName(path), 0);
+  }
+  RepairResizeFields(h, ctx.env.screenWidthPx, ctx.env.screenHeightPx);
+  // Two processes share the file; a header torn or damaged outside this
+  // program gets its free stack rebuilt rather than handing out a slot twice.
+  RebuildFreeStackIfInconsistent(h);
+  std::fill(st.shownFlags.begin(), st.shownFlags.end(), 0);
+  return true;
+}
+
+std::optional<std::string> ChooseSaveName(QueueContext& ctx, const std::string& proposed) {
+  if (!ctx.chooser) return std::nullopt;
+  const PathParts p = split(proposed);
+  auto chosen = ctx.chooser->choose(ChooserMode::SaveQueue, p.folder, p.fileName);
+  if (!chosen || chosen->empty()) return std::nullopt;
+  const PathParts c = split(*chosen);
+  const std::string result = c.folder + c.baseName + ".qu2";
+  if (FileExists(result) != -1) return result;
+  if (ctx.dialogs.askYesNoCancel(messages::overwrite(result)) == platform::Answer::Yes) return result;
+  return std::nullopt;
+}
+
+namespace {
+
+std::optional<std::string> failConversion(QueueContext& ctx) {
+  ctx.ui().setPointer(Pointer::Normal);
+  ctx.dialogs.message(messages::kConversionFailed);
+  return std::nullopt;
+}
+
+QueueHeader conversionHeader(const OldQueueHeader& old) {
+  QueueHeader h;
+  InitQueueHeader(h);
+  h.position = old.position;
+  h.relinkFolder = old.folder1;
+  h.imageFolder = old.folder2;
+  h.order = old.order;
+  h.gammaCorrect = old.gammaFlag;
+  h.preserved1 = old.preserved;
+  h.preserved2 = 1;
+  h.defaultSoundOff = 1;
+  return h;
+}
+
+void fillFromOld(QueueEntry& e, const OldQueueEntry& old, const Environment& env) {
+  e = QueueEntry{};
+  e.path = old.path;
+  e.fileTime = old.fileTime;
+  e.tiled = old.tiled;
+  e.colorDepth = old.colorDepth;
+  e.originX = old.originX;
+  e.originY = old.originY;
+  e.width = old.width;
+  e.height = old.height;
+  e.infoValid = old.infoValid;
+  e.thumbnail = old.thumbnail;
+  e.resizeMethod = 2;
+  e.resizeTarget = 0;
+  e.fixedWidth = env.screenWidthPx;
+  e.fixedHeight = env.screenHeightPx;
+  e.soundChoice = 0;
+  e.soundFile.assign(layout::entry::SoundFile.size, ' ');
+  e.entryReserve.assign(layout::entry::EntryReserve.size, ' ');
+}
+
+}  // namespace
+
+std::optional<std::string> ConvertOldQueue(QueueContext& ctx, const std::string& oldPath) {
+  const PathParts oldParts = split(oldPath);
+  if (ctx.dialogs.askYesNo(messages::oldFormat(oldParts.baseName)) != platform::Answer::Yes) return std::nullopt;
+  const std::string proposed = split(ctx.env.queueFilePath).folder + oldParts.baseName + ".QU2";
+  auto newPath = ChooseSaveName(ctx, proposed);
+  if (!newPath) return std::nullopt;
+
+  auto file = RecordFile::open(oldPath, RecordFile::Mode::Read);
+  if (!file) return failConversion(ctx);
+  auto headerBytes = file->readRecord(0, layout::old::kRecordSize, layout::old::kRecordSize);
+  std::optional<OldQueueHeader> old = headerBytes ? DecodeOldHeader(*headerBytes) : std::nullopt;
+  if (!old || old->count > static_cast<int>(layout::old::kMaxCount)) return failConversion(ctx);
+
+  QueueHeader conv = conversionHeader(*old);
+  QueueState& st = ctx.state;
+  // The new file gets its header first, so even an empty old queue becomes a file.
+  if (!WriteHeaderRetry(st, *newPath, conv)) return failConversion(ctx);
+  int failures = 0;
+  for (int p = 1; p <= static_cast<int>(old->recordIndex.size()); ++p) {
+    const int index = old->recordIndex[static_cast<size_t>(p - 1)];
+    auto bytes = file->readRecord(oldRecordOffset(index), layout::old::kRecordSize, layout::old::kRecordSize);
+    std::optional<OldQueueEntry> oldEntry = bytes ? DecodeOldEntry(*bytes) : std::nullopt;
+    if (index < 1 || !oldEntry) return failConversion(ctx);
+    fillFromOld(st.entry, *oldEntry, ctx.env);
+    // Count follows the entries written, so a file left half-converted still
+    // keeps Count + FreeCount = 6000.
+    conv.count = static_cast<Int16>(p);
+    for (;;) {
+      const int slot = AllocateSlot(st, conv, p, *newPath);
+      if (slot == 0) return failConversion(ctx);
+      if (WriteEntry(st, *newPath, slot)) break;
+      ReturnSlot(conv, p);
+      if (++failures >= kRecordTries) return failConversion(ctx);
+    }
+  }
+  return newPath;
+}
+
+void StartNewQueue(QueueContext& ctx) {
+  if (ctx.env.loading || ctx.state.fileBusy || !ctx.chooser) return;
+  std::string name;
+  PathParts parts;
+  for (;;) {
+    const PathParts current = split(ctx.env.queueFilePath);
+    auto chosen = ctx.chooser->choose(ChooserMode::OpenQueue, current.folder, "");
+    if (!chosen || chosen->empty()) {
+      ctx.env.loading = false;
+      return;
+    }
+    parts = split(*chosen);
+    name = parts.folder + parts.baseName + ".QU2";
+    if (FileExists(name) != -1) break;
+    ctx.dialogs.message(messages::kQueueExists);
+  }
+  ctx.env.queueFilePath = name;
+  ctx.saveQueueName(name);
+  ctx.ui().pointQueueFileList(parts.folder);
+  ctx.ui().setPointer(Pointer::Hourglass);
+  InitQueueHeader(ctx.state.header);
+  WriteHeaderRetry(ctx.state, name, ctx.state.header);
+  ShowQueueLabel(ctx, parts.baseName, 0);
+  ctx.ui().emptyQueueList();
+  ctx.state.listFilled = false;
+  ctx.ui().setPointer(Pointer::Normal);
+  ctx.env.loading = false;
+}
+
+void ChangeQueue(QueueContext& ctx) {
+  if (!ctx.chooser) return;
+  const PathParts current = split(ctx.env.queueFilePath);
+  auto chosen = ctx.chooser->choose(ChooserMode::OpenQueue, current.folder, "");
+  if (!chosen || chosen->empty()) {
+    ctx.env.loading = false;
+    return;
+  }
+  std::string path = *chosen;
+  const PathParts parts = split(path);
+  const std::string ext = upperAscii(parts.extension);
+  if (ext != ".QU2" && ext != ".QUE") return;
+  if (FileExists(path) != -1) {
+    ctx.dialogs.message(messages::kQueueMissing);
+    return;
+  }
+  if (ReadSignature(path).value_or("") == "QUE") {
+    auto converted = ConvertOldQueue(ctx, path);
+    if (!converted) return;
+    path = *converted;
+  }
+  if (path == ctx.env.queueFilePath) return;
+
+  ctx.ui().pointQueueFileList(split(path).folder);
+  ctx.env.loading = true;
+  ctx.ui().setPointer(Pointer::Hourglass);
+  ctx.ui().showQueueWideProperties();
+  ctx.env.queueFilePath = path;
+  ctx.saveQueueName(path);
+  ctx.ui().emptyQueueList();
+  OpenCurrentQueue(ctx);
+  ctx.state.listFilled = false;
+  ctx.ui().refillListIfShowing();
+  ctx.ui().clearSelection();
+  if (!ctx.env.wallpaperBitmapPath.empty()) {
+    std::error_code ec;
+    std::filesystem::remove(ctx.env.wallpaperBitmapPath, ec);
+  }
+  ctx.env.loading = false;
+  ctx.ui().setPointer(Pointer::Normal);
+}
+
+}  // namespace lumadex::queue

@@ -1,0 +1,40 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The current queue: opening it (creating, replacing or converting the file
+// as needed), converting old files, choosing a name to save under, and the
+// window's two commands that start a new queue or change to another one.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "queue/context.h"
+
+namespace lumadex::queue {
+
+// Opens env.queueFilePath as the current queue: creates an empty queue when
+// the file is missing or holds no queue, converts an old one (asking
+// first), reads and repairs the header. False when FileBusy is raised, the
+// conversion is declined or fails, or the file does not exist afterwards.
+bool OpenCurrentQueue(QueueContext& ctx);
+
+// Converts an old "QUE" file into a new file the user names. Returns the new
+// file's path, or nothing when the user declines or the conversion fails.
+std::optional<std::string> ConvertOldQueue(QueueContext& ctx, const std::string& oldPath);
+
+// Asks for a name to save a queue under, proposing `proposed`; the extension
+// becomes ".qu2" and an existing file is overwritten only on Yes.
+std::optional<std::string> ChooseSaveName(QueueContext& ctx, const std::string& proposed);
+
+// The command "Start new Queue File".
+void StartNewQueue(QueueContext& ctx);
+// The command "Change Queue File".
+void ChangeQueue(QueueContext& ctx);
+
+// Base name of the current queue file, for the queue label.
+std::string QueueBaseName(const std::string& queuePath);
+// Shows the queue label for the current queue with n items listed so far.
+void ShowQueueLabel(QueueContext& ctx, const std::string& name, int n);
+
+}  // namespace lumadex::queue

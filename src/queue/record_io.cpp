@@ -1,0 +1,132 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "queue/record_io.h"
+
+#include "common/text.h"
+#include "queue/record_file.h"
+
+namespace lumadex::queue {
+
+namespace L = layout;
+
+namespace {
+bool slotInRange(int slot) { return slot >= 1 && slot <= kMaxEntries; }
+}  // namespace
+
+std::optional<std::string> ReadSignature(const std::string& path) {
+  auto file = RecordFile::open(path, RecordFile::Mode::Read);
+  if (!file) return std::nullopt;
+  auto bytes = file->readRecord(0, 3, L::kHeaderSize);
+  if (!bytes) return std::nullopt;
+  return std::string(bytes->begin(), bytes->end());
+}
+
+std::optional<QueueHeader> ReadHeaderRecord(const std::string& path) {
+  auto file = RecordFile::open(path, RecordFile::Mode::Read);
+  if (!file) return std::nullopt;
+  auto bytes = file->readRecord(0, L::kHeaderSize, L::kHeaderSize);
+  if (!bytes) return std::nullopt;
+  return DecodeHeader(*bytes);
+}
+
+std::optional<QueueEntry> ReadEntryRecord(const std::string& path, int slot) {
+  if (!slotInRange(slot)) return std::nullopt;
+  auto file = RecordFile::open(path, RecordFile::Mode::Read);
+  if (!file) return std::nullopt;
+  auto bytes = file->readRecord(L::slotOffset(static_cast<size_t>(slot)), L::kEntryRecordSize, L::kEntryRecordSize);
+  if (!bytes) return std::nullopt;
+  return DecodeEntry(*bytes);
+}
+
+bool ReadHeader(QueueState& state, const std::string& path, QueueHeader& out) {
+  BusyGuard busy(state.fileBusy);
+  if (!busy.acquired()) return false;
+  auto h = ReadHeaderRecord(path);
+  if (!h) return false;
+  out = std::move(*h);
+  return true;
+}
+
+bool ReadEntry(QueueState& state, const std::string& path, int slot) {
+  BusyGuard busy(state.fileBusy);
+  if (!busy.acquired()) return false;
+  auto e = ReadEntryRecord(path, slot);
+  if (!e) return false;
+  state.entry = std::move(*e);
+  return true;
+}
+
+bool WriteEntryRecord(const std::string& path, int slot, const QueueEntry& entry) {
+  if (!slotInRange(slot)) return false;
+  auto file = RecordFile::open(path, RecordFile::Mode::Write);
+  if (!file) return false;
+  const auto bytes = EncodeEntry(entry);
+  return file->writeRecord(L::slotOffset(static_cast<size_t>(slot)), bytes, L::kEntryRecordSize);
+}
+
+bool WriteHeaderRecord(const std::string& path, const QueueHeader& header) {
+  auto file = RecordFile::open(path, RecordFile::Mode::WriteCreate);
+  if (!file) return false;
+  const auto bytes = EncodeHeader(header);
+  return file->writeRecord(0, bytes, L::kHeaderSize);
+}
+
+bool WriteEntry(QueueState& state, const std::string& path, int slot) {
+  BusyGuard busy(state.fileBusy);
+  if (!busy.acquired()) return false;
+  return WriteEntryRecord(path, slot, state.entry);
+}
+
+bool WriteHeader(QueueState& state, const std::string& path, const QueueHeader& header) {
+  BusyGuard busy(state.fileBusy);
+  if (!busy.acquired()) return false;
+  return WriteHeaderRecord(path, header);
+}
+
+bool WriteHeaderRetry(QueueState& state, const std::string& path, const QueueHeader& header) {
+  for (int i = 0; i < kRecordTries; ++i)
+    if (WriteHeader(state, path, header)) return true;
+  return false;
+}
+
+int AllocateSlot(QueueState& state, QueueHeader& header, int position, const std::string& path) {
+  const int slot = TakeFreeSlot(header, position);
+  if (slot == 0) return 0;
+  WriteHeaderRetry(state, path, header);
+  return slot;
+}
+
+bool PatchHeaderPosition(const std::string& path, Int16 position) {
+  auto file = RecordFile::open(path, RecordFile::Mode::Write);
+  if (!file) return false;
+  return file->updateRecord(0, L::kHeaderSize, L::kHeaderSize, [&](std::vector<std::uint8_t>& bytes) {
+    auto h = DecodeHeader(bytes);
+    if (!h || h->signature != "QU2") return false;
+    h->position = position;
+    bytes = EncodeHeader(*h);
+    return true;
+  });
+}
+
+bool PatchEntryCache(const std::string& path, int slot, const std::string& expectedPath,
+                     const EntryCacheFacts& facts) {
+  if (!slotInRange(slot)) return false;
+  auto file = RecordFile::open(path, RecordFile::Mode::Write);
+  if (!file) return false;
+  const std::string wanted = trimBlanks(expectedPath);
+  return file->updateRecord(L::slotOffset(static_cast<size_t>(slot)), L::kEntryRecordSize, L::kEntryRecordSize,
+                            [&](std::vector<std::uint8_t>& bytes) {
+                              auto e = DecodeEntry(bytes);
+                              if (!e || trimBlanks(e->path) != wanted) return false;
+                              e->fileTime = facts.fileTime;
+                              e->colorDepth = facts.colorDepth;
+                              e->width = facts.width;
+                              e->height = facts.height;
+                              e->infoValid = facts.infoValid;
+                              e->thumbnail = facts.thumbnail;
+                              bytes = EncodeEntry(*e);
+                              return true;
+                            });
+}
+
+}  // namespace lumadex::queue

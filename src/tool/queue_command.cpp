@@ -1,0 +1,366 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tool/queue_command.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "common/text.h"
+#include "queue/editing.h"
+#include "queue/header_repair.h"
+#include "queue/lifecycle.h"
+#include "queue/record_io.h"
+
+namespace lumadex::tool {
+
+namespace q = lumadex::queue;
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: lumadex-tool queue [--json] [--screen WxH] COMMAND ...\n"
+    "  new PATH                 create an empty queue\n"
+    "  info PATH                show the header fields\n"
+    "  list PATH                list the entries in queue order\n"
+    "  add PATH FILE...         append image files\n"
+    "  remove PATH POS...       remove positions\n"
+    "  move PATH FROM TO        move the image at FROM to TO\n"
+    "  convert OLD.QUE NEW.QU2  convert an old-layout queue\n"
+    "  check PATH               check the slot bookkeeping\n";
+
+// Boxes answered without a person: messages go to the error stream,
+// questions are answered from a short script (No once it runs out).
+class ToolDialogs : public platform::Dialogs {
+ public:
+  explicit ToolDialogs(std::ostream& err) : err_(err) {}
+  std::vector<platform::Answer> answers;
+  int messages = 0;
+  void message(const std::string& text) override {
+    ++messages;
+    err_ << "lumadex-tool: " << text << "\n";
+  }
+  platform::Answer askYesNo(const std::string&) override { return next(); }
+  platform::Answer askYesNoCancel(const std::string&) override { return next(); }
+  std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+
+ private:
+  platform::Answer next() {
+    if (answers.empty()) return platform::Answer::No;
+    auto a = answers.front();
+    answers.erase(answers.begin());
+    return a;
+  }
+  std::ostream& err_;
+};
+
+std::string jsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+std::optional<int> parseInt(const std::string& s) {
+  if (s.empty() || s.size() > 9) return std::nullopt;
+  size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return std::nullopt;
+  for (size_t k = i; k < s.size(); ++k)
+    if (s[k] < '0' || s[k] > '9') return std::nullopt;
+  return std::atoi(s.c_str());
+}
+
+struct Options {
+  bool json = false;
+  int screenWidth = 1024;
+  int screenHeight = 768;
+  std::vector<std::string> words;
+};
+
+class Command {
+ public:
+  Command(Options o, std::ostream& out, std::ostream& err)
+      : opt_(std::move(o)), out_(out), err_(err), dialogs_(err) {
+    env_.screenWidthPx = static_cast<Int16>(opt_.screenWidth);
+    env_.screenHeightPx = static_cast<Int16>(opt_.screenHeight);
+    const char* home = std::getenv("HOME");
+    env_.windowsDirectory = home ? home : "/";
+    env_.runMode = RunMode::None;
+  }
+
+  int run() {
+    const std::string& cmd = opt_.words[0];
+    const size_t n = opt_.words.size() - 1;
+    if (cmd == "new" && n == 1) return cmdNew(opt_.words[1]);
+    if (cmd == "info" && n == 1) return cmdInfo(opt_.words[1]);
+    if (cmd == "list" && n == 1) return cmdList(opt_.words[1]);
+    if (cmd == "add" && n >= 2) return cmdAdd(opt_.words[1], rest(2));
+    if (cmd == "remove" && n >= 2) return cmdRemove(opt_.words[1], rest(2));
+    if (cmd == "move" && n == 3) return cmdMove(opt_.words[1], opt_.words[2], opt_.words[3]);
+    if (cmd == "convert" && n == 2) return cmdConvert(opt_.words[1], opt_.words[2]);
+    if (cmd == "check" && n == 1) return cmdCheck(opt_.words[1]);
+    err_ << "lumadex-tool: unknown command or wrong number of arguments: " << cmd << "\n" << kUsage;
+    return 2;
+  }
+
+ private:
+  std::vector<std::string> rest(size_t from) const {
+    return std::vector<std::string>(opt_.words.begin() + static_cast<long>(from), opt_.words.end());
+  }
+  static std::string absolute(const std::string& p) {
+    std::error_code ec;
+    auto a = std::filesystem::absolute(p, ec);
+    return ec ? p : a.lexically_normal().string();
+  }
+  int fail(const std::string& text, int status = 1) {
+    err_ << "lumadex-tool: " << text << "\n";
+    return status;
+  }
+  q::QueueContext context() { return q::QueueContext{env_, state_, dialogs_, nullptr, {}, nullptr, {}}; }
+
+  // Reads a queue file's header; a message and nothing when it holds no queue.
+  std::optional<q::QueueHeader> readQueue(const std::string& path) {
+    if (q::FileExists(path) != -1) return fail("no queue file " + path), std::nullopt;
+    auto sig = q::ReadSignature(path);
+    if (sig && *sig == "QUE") return fail(path + " has the old layout; convert it first"), std::nullopt;
+    auto h = q::ReadHeaderRecord(path);
+    if (!h || h->signature != "QU2") return fail(path + " is not a queue file (or is cut short)"), std::nullopt;
+    return h;
+  }
+
+  // Opens a queue for editing as the program does (repairs in memory).
+  bool openForEdit(const std::string& path) {
+    if (!readQueue(path)) return false;
+    env_.queueFilePath = absolute(path);
+    auto ctx = context();
+    if (!q::OpenCurrentQueue(ctx)) return fail("cannot open " + path), false;
+    return true;
+  }
+
+  int cmdNew(const std::string& path) {
+    if (std::filesystem::exists(path)) return fail(path + " already exists");
+    env_.queueFilePath = absolute(path);
+    auto ctx = context();
+    if (!q::OpenCurrentQueue(ctx) || q::FileExists(path) != -1) return fail("cannot create " + path);
+    if (opt_.json) out_ << "{\"created\":" << jsonString(env_.queueFilePath) << "}\n";
+    else out_ << "created " << env_.queueFilePath << "\n";
+    return 0;
+  }
+
+  int cmdInfo(const std::string& path) {
+    auto h = readQueue(path);
+    if (!h) return 1;
+    const std::vector<std::pair<const char*, int>> fields = {
+        {"Position", h->position},       {"Order", h->order},
+        {"GammaCorrect", h->gammaCorrect}, {"Preserved1", h->preserved1},
+        {"Count", h->count},             {"FreeCount", h->freeCount},
+        {"Preserved2", h->preserved2},   {"DefaultSoundOff", h->defaultSoundOff},
+        {"StartWithFirst", h->startWithFirst}, {"DefaultTiled", h->defaultTiled},
+        {"LargeMethod", h->largeMethod}, {"LargeHeight", h->largeHeight},
+        {"LargeWidth", h->largeWidth},   {"LargeTarget", h->largeTarget},
+        {"SmallMethod", h->smallMethod}, {"SmallHeight", h->smallHeight},
+        {"SmallWidth", h->smallWidth},   {"SmallTarget", h->smallTarget},
+        {"ThresholdWidth", h->thresholdWidth}, {"ThresholdHeight", h->thresholdHeight}};
+    if (opt_.json) {
+      out_ << "{\"Signature\":" << jsonString(h->signature)
+           << ",\"RelinkFolder\":" << jsonString(trimBlanks(h->relinkFolder))
+           << ",\"ImageFolder\":" << jsonString(trimBlanks(h->imageFolder));
+      for (const auto& [name, value] : fields) out_ << ",\"" << name << "\":" << value;
+      out_ << "}\n";
+    } else {
+      out_ << "Signature: " << h->signature << "\nRelinkFolder: " << trimBlanks(h->relinkFolder)
+           << "\nImageFolder: " << trimBlanks(h->imageFolder) << "\n";
+      for (const auto& [name, value] : fields) out_ << name << ": " << value << "\n";
+    }
+    return 0;
+  }
+
+  int cmdList(const std::string& path) {
+    auto h = readQueue(path);
+    if (!h) return 1;
+    q::RepairHeader(*h, opt_.screenWidth, opt_.screenHeight);
+    state_.header = *h;
+    env_.queueFilePath = path;
+    auto ctx = context();
+    std::string text;
+    text.reserve(static_cast<size_t>(h->count) * 96 + 16);
+    if (opt_.json) text += "[";
+    const int walked = q::FillQueueList(ctx, [&](int p, int slot, const q::QueueEntry& e) {
+      const bool known = isSet(e.infoValid);
+      const std::string size = known ? std::to_string(e.width) + "x" + std::to_string(e.height) : "-";
+      if (opt_.json) {
+        if (p > 1) text += ",";
+        text += "{\"position\":" + std::to_string(p) + ",\"slot\":" + std::to_string(slot) +
+                ",\"path\":" + jsonString(trimBlanks(e.path)) + ",\"width\":" +
+                (known ? std::to_string(e.width) : "null") + ",\"height\":" +
+                (known ? std::to_string(e.height) : "null") + ",\"fit\":" + (known ? "null" : "4") + "}";
+      } else {
+        text += std::to_string(p) + "\t" + std::to_string(slot) + "\t" + trimBlanks(e.path) + "\t" + size + "\t" +
+                (known ? "-" : "4") + "\n";
+      }
+    });
+    if (opt_.json) text += "]\n";
+    out_ << text;
+    return walked == h->count && dialogs_.messages == 0 ? 0 : 1;
+  }
+
+  int cmdAdd(const std::string& path, const std::vector<std::string>& files) {
+    if (!openForEdit(path)) return 1;
+    auto ctx = context();
+    int added = 0, refused = 0;
+    std::string report = opt_.json ? "[" : "";
+    for (const std::string& f : files) {
+      const std::string full = absolute(f);
+      q::SplitPath(full, state_.pathParts);
+      std::string ext = state_.pathParts.extension;
+      std::string why;
+      if (q::FileExists(full) != -1) why = "no such file";
+      else if (q::ImageTypeOf(ext) == 0) why = "not an image type the queue takes";
+      else if (state_.header.count >= q::kMaxEntries) why = "the queue holds 6000 entries";
+      else if (q::AddImage(ctx) != q::kAdded) why = "not added";
+      if (why.empty()) ++added;
+      else ++refused;
+      if (opt_.json) {
+        if (report.size() > 1) report += ",";
+        report += "{\"file\":" + jsonString(full) + ",\"added\":" + (why.empty() ? "true" : "false") +
+                  (why.empty() ? "" : ",\"reason\":" + jsonString(why)) + "}";
+      } else if (!why.empty()) {
+        err_ << "lumadex-tool: " << full << ": " << why << "\n";
+      }
+    }
+    if (opt_.json) out_ << "{\"added\":" << added << ",\"count\":" << state_.header.count << ",\"files\":" << report << "]}\n";
+    else out_ << "added " << added << " of " << files.size() << "; queue holds " << state_.header.count << "\n";
+    return refused == 0 ? 0 : 1;
+  }
+
+  int cmdRemove(const std::string& path, const std::vector<std::string>& words) {
+    if (!openForEdit(path)) return 1;
+    std::vector<int> positions;
+    for (const std::string& w : words) {
+      auto p = parseInt(w);
+      if (!p || *p < 1 || *p > state_.header.count)
+        return fail("position " + w + " is not in 1.." + std::to_string(state_.header.count), 2);
+      positions.push_back(*p);
+    }
+    std::sort(positions.begin(), positions.end(), std::greater<>());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    auto ctx = context();
+    for (int p : positions) q::DeleteEntry(ctx, p, q::DeleteChoice::QueueOnly);
+    if (opt_.json) out_ << "{\"removed\":" << positions.size() << ",\"count\":" << state_.header.count << "}\n";
+    else out_ << "removed " << positions.size() << "; queue holds " << state_.header.count << "\n";
+    return 0;
+  }
+
+  int cmdMove(const std::string& path, const std::string& fromText, const std::string& toText) {
+    if (!openForEdit(path)) return 1;
+    auto from = parseInt(fromText), to = parseInt(toText);
+    if (!from || !to || !q::MovePosition(state_.header, *from, *to))
+      return fail("positions must be in 1.." + std::to_string(state_.header.count), 2);
+    if (!q::WriteHeaderRetry(state_, env_.queueFilePath, state_.header)) return fail("cannot write " + path);
+    if (opt_.json) out_ << "{\"moved\":" << *from << ",\"to\":" << *to << "}\n";
+    else out_ << "moved " << *from << " to " << *to << "\n";
+    return 0;
+  }
+
+  int cmdConvert(const std::string& oldPath, const std::string& newPath) {
+    if (q::FileExists(oldPath) != -1) return fail("no file " + oldPath);
+    if (q::ReadSignature(oldPath).value_or("") != "QUE") return fail(oldPath + " is not an old-layout queue");
+    q::PathParts parts;
+    q::SplitPath(absolute(newPath), parts);
+    const std::string target = parts.folder + parts.baseName + ".qu2";
+    if (std::filesystem::exists(target)) return fail(target + " already exists");
+    q::ScriptedQueueFileChooser chooser;
+    chooser.answers.push_back(target);
+    dialogs_.answers = {platform::Answer::Yes};
+    env_.queueFilePath = target;
+    q::QueueContext ctx{env_, state_, dialogs_, &chooser, {}, nullptr, {}};
+    auto out = q::ConvertOldQueue(ctx, oldPath);
+    if (!out) return fail("conversion failed");
+    if (opt_.json) out_ << "{\"converted\":" << jsonString(*out) << "}\n";
+    else out_ << "converted to " << *out << "\n";
+    return 0;
+  }
+
+  int cmdCheck(const std::string& path) {
+    auto h = readQueue(path);
+    if (!h) return 1;
+    const q::SlotProblems problems = q::CheckSlots(*h);
+    if (opt_.json) {
+      out_ << "{\"ok\":" << (problems.ok() ? "true" : "false") << ",\"count\":" << h->count
+           << ",\"freeCount\":" << h->freeCount << ",\"problems\":[";
+      for (size_t i = 0; i < problems.problems.size(); ++i)
+        out_ << (i ? "," : "") << jsonString(problems.problems[i]);
+      out_ << "]}\n";
+    } else {
+      for (const auto& p : problems.problems) out_ << p << "\n";
+      out_ << (problems.ok() ? "ok" : "damaged") << ": Count " << h->count << ", FreeCount " << h->freeCount << "\n";
+    }
+    return problems.ok() ? 0 : 1;
+  }
+
+  Options opt_;
+  std::ostream& out_;
+  std::ostream& err_;
+  ToolDialogs dialogs_;
+  Environment env_;
+  q::QueueState state_;
+};
+
+}  // namespace
+
+int RunQueueCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  Options opt;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--json") {
+      opt.json = true;
+    } else if (a == "--screen" || a.rfind("--screen=", 0) == 0) {
+      std::string v = a == "--screen" ? (i + 1 < args.size() ? args[++i] : "") : a.substr(9);
+      const size_t x = v.find('x');
+      auto w = x == std::string::npos ? std::nullopt : parseInt(v.substr(0, x));
+      auto h = x == std::string::npos ? std::nullopt : parseInt(v.substr(x + 1));
+      if (!w || !h || *w < 32 || *h < 32 || *w > 16000 || *h > 16000) {
+        err << "lumadex-tool: --screen wants WxH, such as 1024x768\n";
+        return 2;
+      }
+      opt.screenWidth = *w;
+      opt.screenHeight = *h;
+    } else if (a == "--help" || a == "-h") {
+      out << kUsage;
+      return 0;
+    } else if (a.rfind("--", 0) == 0) {
+      err << "lumadex-tool: unknown option " << a << "\n" << kUsage;
+      return 2;
+    } else {
+      opt.words.push_back(a);
+    }
+  }
+  if (opt.words.empty()) {
+    err << kUsage;
+    return 2;
+  }
+  return Command(std::move(opt), out, err).run();
+}
+
+}  // namespace lumadex::tool

@@ -1,0 +1,237 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Two processes on one queue file: torn records, lost updates and writers
+// killed mid-write. Each test is bounded in count and time and prints its
+// figures. LUMADEX_STRESS_DIVISOR scales the counts down (the sanitizer
+// build sets a default divisor of its own).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <thread>
+
+#include "common/text.h"
+#include "queue/editing.h"
+#include "queue/header_repair.h"
+#include "queue/lifecycle.h"
+#include "queue/record_file.h"
+#include "queue/record_io.h"
+#include "queue_fixture.h"
+
+#ifndef LUMADEX_STRESS_DEFAULT_DIVISOR
+#define LUMADEX_STRESS_DEFAULT_DIVISOR 1
+#endif
+
+namespace lumadex::queue {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using test::QueueWorld;
+
+long divisor() {
+  const char* v = std::getenv("LUMADEX_STRESS_DIVISOR");
+  long d = v ? std::atol(v) : LUMADEX_STRESS_DEFAULT_DIVISOR;
+  return d < 1 ? 1 : d;
+}
+long scaled(long n) { return std::max(1L, n / divisor()); }
+double secondsSince(Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); }
+
+// --- Records stamped with a generation, so a reader can tell a whole record
+// from one made of two writes. The stamp sits at both ends of each record.
+
+constexpr int kEntries = 20;
+
+QueueHeader stampedHeader(int gen) {
+  QueueHeader h;
+  InitQueueHeader(h);
+  // Slots chosen by the generation, so two generations disagree on the stack.
+  const int count = 10 + gen % 30;
+  const int base = (gen * 37) % 5000;
+  for (int p = 1; p <= count; ++p) {
+    h.count = static_cast<Int16>(p);
+    h.orderTable[static_cast<size_t>(p - 1)] = EncodeSlot(base + p);
+  }
+  RebuildFreeStackIfInconsistent(h);
+  const Int16 stamp = static_cast<Int16>(gen & 0x7fff);
+  h.position = stamp;
+  h.preserved1 = stamp;
+  h.headerReserve.assign(1301, static_cast<char>('A' + gen % 26));
+  h.freeSlots[5999] = stamp;  // past the top of the stack: free for a stamp
+  return h;
+}
+
+bool headerWhole(const QueueHeader& h) {
+  if (h.position != h.preserved1 || h.freeSlots[5999] != h.position) return false;
+  const char c = static_cast<char>('A' + h.position % 26);
+  if (h.headerReserve != std::string(1301, c)) return false;
+  const QueueHeader expected = stampedHeader(h.position);
+  return h.orderTable == expected.orderTable && h.freeSlots == expected.freeSlots && h.count == expected.count;
+}
+
+QueueEntry stampedEntry(int gen, int slot) {
+  QueueEntry e;
+  e.path = "/gen/" + std::to_string(gen) + "/slot/" + std::to_string(slot) + ".bmp";
+  e.width = static_cast<Int16>(gen & 0x7fff);
+  e.height = static_cast<Int16>(slot);
+  e.fileTime = gen % 2 ? FileTime::fromDate(gen) : FileTime::none();
+  e.entryReserve.assign(566, static_cast<char>('a' + gen % 26));
+  e.thumbnail.fill(static_cast<std::uint8_t>(gen & 0xff));
+  return e;
+}
+
+bool entryWhole(const QueueEntry& e, int slot) {
+  const QueueEntry expected = stampedEntry(e.width, slot);
+  return EncodeEntry(e) == EncodeEntry(expected);
+}
+
+// Rewrites the header and 20 entries every 2 ms until killed.
+[[noreturn]] void stampWriter(const std::string& path, int firstGen) {
+  for (int gen = firstGen;; ++gen) {
+    WriteHeaderRecord(path, stampedHeader(gen % 30000));
+    for (int s = 1; s <= kEntries; ++s) WriteEntryRecord(path, s, stampedEntry(gen % 30000, s));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+}
+
+struct TornFigures {
+  long reads = 0, torn = 0, failed = 0;
+  double seconds = 0;
+};
+
+// Reads header and entries one locked transfer at a time while a writer
+// process rewrites them. Stops after `reads`, or at `stopAtTorn` torn ones.
+TornFigures readWhileWriting(const std::string& path, long reads, long stopAtTorn) {
+  EXPECT_TRUE(WriteHeaderRecord(path, stampedHeader(0)));
+  for (int s = 1; s <= kEntries; ++s) EXPECT_TRUE(WriteEntryRecord(path, s, stampedEntry(0, s)));
+  const pid_t writer = fork();
+  if (writer == 0) stampWriter(path, 1);
+  TornFigures f;
+  const auto start = Clock::now();
+  while (f.reads < reads && f.torn < stopAtTorn) {
+    for (int r = 0; r <= kEntries; ++r) {
+      ++f.reads;
+      if (r == 0) {
+        auto h = ReadHeaderRecord(path);
+        if (!h) ++f.failed;
+        else if (!headerWhole(*h)) ++f.torn;
+      } else {
+        auto e = ReadEntryRecord(path, r);
+        if (!e) ++f.failed;
+        else if (!entryWhole(*e, r)) ++f.torn;
+      }
+    }
+  }
+  f.seconds = secondsSince(start);
+  kill(writer, SIGKILL);
+  waitpid(writer, nullptr, 0);
+  return f;
+}
+
+TEST(QueueStress, TornRecords) {
+  test::TempDir dir;
+  const std::string path = dir / "torn.qu2";
+  const TornFigures locked = readWhileWriting(path, scaled(5'000'000), 1);
+  std::printf("[stress] torn records, locked: %ld reads, %ld torn, %ld lock timeouts, %.1f s (%.0f reads/s)\n",
+              locked.reads, locked.torn, locked.failed, locked.seconds, locked.reads / locked.seconds);
+  EXPECT_EQ(locked.torn, 0);
+  EXPECT_GE(locked.reads, scaled(5'000'000));
+
+  testing::SetRecordLocking(false);
+  const TornFigures unlocked = readWhileWriting(path, std::max(scaled(5'000'000), 1'000'000L), 20);
+  testing::SetRecordLocking(true);
+  std::printf("[stress] torn records, unlocked: %ld reads, %ld torn, %.1f s\n", unlocked.reads, unlocked.torn,
+              unlocked.seconds);
+  EXPECT_GT(unlocked.torn, 0) << "without locks the detector found nothing: it is broken";
+}
+
+TEST(QueueStress, LostUpdates) {
+  QueueWorld w;
+  ASSERT_TRUE(OpenCurrentQueue(w.ctx));
+  test::writeText(w.dir / "a.bmp", "x");
+  const long adds = scaled(2000);
+  const pid_t patcher = fork();
+  if (patcher == 0) {
+    // The saver's side: writes Position back after every picture.
+    for (Int16 pos = 1;; pos = static_cast<Int16>(pos % 1000 + 1)) PatchHeaderPosition(w.env.queueFilePath, pos);
+  }
+  const auto start = Clock::now();
+  SplitPath(w.dir / "a.bmp", w.state.pathParts);
+  long added = 0;
+  for (long i = 0; i < adds; ++i)
+    if (AddImage(w.ctx) == kAdded) ++added;
+  const double seconds = secondsSince(start);
+  kill(patcher, SIGTERM);
+  waitpid(patcher, nullptr, 0);
+
+  auto h = ReadHeaderRecord(w.env.queueFilePath);
+  ASSERT_TRUE(h);
+  std::printf("[stress] lost updates: %ld of %ld added in %.1f s; file Count %d, FreeCount %d\n", added, adds,
+              seconds, h->count, h->freeCount);
+  EXPECT_EQ(added, adds);
+  EXPECT_EQ(h->count, adds);
+  EXPECT_EQ(h->count + h->freeCount, 6000);
+  EXPECT_TRUE(CheckSlots(*h).ok());
+  for (int p = 1; p <= h->count; ++p) {
+    auto e = ReadEntryRecord(w.env.queueFilePath, SlotOf(*h, p));
+    ASSERT_TRUE(e) << p;
+    ASSERT_EQ(trimBlanks(e->path), w.dir / "a.bmp");
+  }
+}
+
+struct KillFigures {
+  long rounds = 0, torn = 0, openedClean = 0;
+};
+
+// Starts a header writer, kills it with `sig` a moment later and looks at
+// what it left behind.
+KillFigures killLoop(int sig, long rounds) {
+  KillFigures f;
+  std::mt19937 rng(12345);
+  std::uniform_int_distribution<int> pause(0, 3000);
+  for (long round = 0; round < rounds; ++round) {
+    QueueWorld w;
+    EXPECT_TRUE(WriteHeaderRecord(w.env.queueFilePath, stampedHeader(0)));
+    int ready[2];
+    EXPECT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    if (writer == 0) {
+      close(ready[0]);
+      [[maybe_unused]] auto n = write(ready[1], "r", 1);
+      for (int gen = 1;; ++gen) WriteHeaderRecord(w.env.queueFilePath, stampedHeader(gen % 30000));
+    }
+    close(ready[1]);
+    char c;
+    [[maybe_unused]] auto n = read(ready[0], &c, 1);
+    close(ready[0]);
+    std::this_thread::sleep_for(std::chrono::microseconds(pause(rng)));
+    kill(writer, sig);
+    waitpid(writer, nullptr, 0);
+    ++f.rounds;
+    auto bytes = test::readFile(w.env.queueFilePath);
+    auto h = DecodeHeader(bytes);
+    if (!h || !headerWhole(*h)) ++f.torn;
+    if (OpenCurrentQueue(w.ctx) && CheckSlots(w.state.header).ok() && w.dialogs.shown.empty()) ++f.openedClean;
+  }
+  return f;
+}
+
+TEST(QueueStress, KillLoop) {
+  const long rounds = scaled(1000);
+  const auto start = Clock::now();
+  const KillFigures term = killLoop(SIGTERM, rounds);
+  std::printf("[stress] kill loop, SIGTERM: %ld rounds, %ld torn, %ld opened clean\n", term.rounds, term.torn,
+              term.openedClean);
+  EXPECT_EQ(term.torn, 0);
+  EXPECT_EQ(term.openedClean, rounds);
+  const KillFigures hard = killLoop(SIGKILL, rounds);
+  std::printf("[stress] kill loop, SIGKILL: %ld rounds, %ld torn, %ld opened, repaired and checked clean (%.1f s)\n",
+              hard.rounds, hard.torn, hard.openedClean, secondsSince(start));
+  EXPECT_EQ(hard.openedClean, rounds);
+}
+
+}  // namespace
+}  // namespace lumadex::queue

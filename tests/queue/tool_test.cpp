@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The queue subcommands of the command-line tool.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "queue/record_io.h"
+#include "queue/records.h"
+#include "queue_fixture.h"
+#include "tool/queue_command.h"
+
+namespace lumadex::tool {
+namespace {
+
+using queue::test::TempDir;
+using queue::test::writeText;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+ToolRun run(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunQueueCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(QueueTool, NewAddListMoveRemoveCheck) {
+  TempDir d;
+  const std::string q = d / "t.qu2";
+  for (const char* n : {"a.bmp", "b.jpg", "c.png", "notes.txt"}) writeText(d / n, "x");
+  EXPECT_EQ(run({"new", q}).status, 0);
+  EXPECT_EQ(run({"new", q}).status, 1);  // exists
+  ToolRun add = run({"add", q, d / "a.bmp", d / "b.jpg", d / "c.png", d / "notes.txt", d / "gone.bmp"});
+  EXPECT_EQ(add.status, 1);  // two refused
+  EXPECT_NE(add.err.find("notes.txt: not an image type"), std::string::npos);
+  EXPECT_NE(add.err.find("gone.bmp: no such file"), std::string::npos);
+  EXPECT_EQ(run({"list", q}).out,
+            "1\t1\t" + (d / "a.bmp") + "\t-\t4\n2\t2\t" + (d / "b.jpg") + "\t-\t4\n3\t3\t" + (d / "c.png") + "\t-\t4\n");
+  EXPECT_EQ(run({"move", q, "1", "3"}).status, 0);
+  EXPECT_EQ(run({"--json", "list", q}).out,
+            "[{\"position\":1,\"slot\":2,\"path\":\"" + (d / "b.jpg") +
+                "\",\"width\":null,\"height\":null,\"fit\":4},{\"position\":2,\"slot\":3,\"path\":\"" +
+                (d / "c.png") + "\",\"width\":null,\"height\":null,\"fit\":4},{\"position\":3,\"slot\":1,\"path\":\"" +
+                (d / "a.bmp") + "\",\"width\":null,\"height\":null,\"fit\":4}]\n");
+  EXPECT_EQ(run({"remove", q, "2", "1"}).status, 0);
+  EXPECT_EQ(run({"remove", q, "9"}).status, 2);
+  EXPECT_EQ(run({"--json", "check", q}).out, "{\"ok\":true,\"count\":1,\"freeCount\":5999,\"problems\":[]}\n");
+  ToolRun info = run({"--json", "info", q});
+  EXPECT_NE(info.out.find("\"Count\":1,"), std::string::npos);
+  EXPECT_NE(info.out.find("\"Signature\":\"QU2\""), std::string::npos);
+}
+
+TEST(QueueTool, CheckFindsDamageAndTheScreenOptionDrivesRepairs) {
+  TempDir d;
+  const std::string q = d / "t.qu2";
+  queue::QueueHeader h;
+  queue::InitQueueHeader(h);
+  h.count = 1;
+  h.orderTable[0] = queue::EncodeSlot(7000);  // beyond the table
+  queue::test::writeFile(q, queue::EncodeHeader(h));
+  ToolRun check = run({"check", q});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("OrderTable[1] names slot 7000"), std::string::npos);
+  EXPECT_NE(check.out.find("Count + FreeCount is 6001"), std::string::npos);
+  ToolRun list = run({"list", q});
+  EXPECT_EQ(list.status, 1);
+  EXPECT_NE(list.err.find("corrupted"), std::string::npos);
+
+  writeText(d / "a.bmp", "x");
+  EXPECT_EQ(run({"new", d / "s.qu2"}).status, 0);
+  EXPECT_EQ(run({"--screen", "640x480", "add", d / "s.qu2", d / "a.bmp"}).status, 0);
+  auto e = queue::ReadEntryRecord(d / "s.qu2", 1);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->fixedWidth, 640);
+  EXPECT_EQ(e->fixedHeight, 480);
+}
+
+TEST(QueueTool, BadInputIsRefusedClearly) {
+  TempDir d;
+  writeText(d / "junk.qu2", "not a queue");
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Row> rows = {
+      {{}, 2, "usage"},
+      {{"frobnicate", "x"}, 2, "unknown command"},
+      {{"--screen", "wide", "list", "x"}, 2, "--screen wants WxH"},
+      {{"--verbose", "list", "x"}, 2, "unknown option"},
+      {{"list", d / "missing.qu2"}, 1, "no queue file"},
+      {{"info", d / "junk.qu2"}, 1, "not a queue file"},
+      {{"add", d / "junk.qu2", d / "junk.qu2"}, 1, "not a queue file"},
+      {{"move", d / "junk.qu2", "1"}, 2, "wrong number of arguments"},
+      {{"convert", d / "junk.qu2", d / "n.qu2"}, 1, "not an old-layout queue"},
+  };
+  for (const Row& r : rows) {
+    ToolRun got = run(r.args);
+    EXPECT_EQ(got.status, r.status) << got.err;
+    EXPECT_NE(got.err.find(r.says), std::string::npos) << got.err;
+  }
+  EXPECT_EQ(queue::test::readFile(d / "junk.qu2").size(), 11u);  // never overwritten
+}
+
+}  // namespace
+}  // namespace lumadex::tool
