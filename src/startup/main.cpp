@@ -16,6 +16,8 @@
 #include "platform/qt_dialogs.h"
 #include "platform/qt_display.h"
 #include "platform/x11_windows.h"
+#include "queue/lifecycle.h"
+#include "settings/settings.h"
 #include "startup/qt_modes.h"
 #include "startup/startup.h"
 
@@ -81,6 +83,11 @@ int main(int argc, char** argv) {
                                       return std::string(v ? v : "");
                                     },
                                     platform::DefaultProfilePath(), {}, 0};
+  queue::QueueContext queueContext{state.env, state.queue, boxes, nullptr, {}, nullptr, {}};
+  queueContext.writeQueueName = [&](const std::string& path) {
+    settings::WriteOwnSetting(registry, state.env, "QueueName", path);
+  };
+  services.openQueue = [&] { return queue::OpenCurrentQueue(queueContext); };
   // The colour depth can be forced, so the 8-bit and 4-bit paths can run on
   // any display: $LUMADEX32_COLOR_DEPTH, else the setting "DisplayColorDepth".
   const char* depth = std::getenv("LUMADEX32_COLOR_DEPTH");

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "common/text.h"
+#include "platform/file_store.h"
 #include "platform/system_facts.h"
 
 namespace lumadex::startup {
@@ -231,6 +232,8 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
     // 17.
     env.listSeparator = " ";
     env.wallpaperBitmapPath = env.userDataDirectory + "/ostrel32.bmp";
+    // The untitled queue and the wallpaper bitmap are made there.
+    runStep([&] { platform::MakeDirs(env.userDataDirectory); });
 
     // 18. Every mode but the configuration window loads its settings and
     // queue before any window shows.
@@ -238,6 +241,12 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
       settings::SettingsSource src{reg, svc.profilePath};
       runStep([&] { settings::LoadGeneralSettings(src, env, state.settings); });
       if (svc.openQueue) runStep([&] { svc.openQueue(); });
+      // A sequential queue that starts with its first picture every time.
+      queue::QueueHeader& h = state.queue.header;
+      if (h.order == 1 && isSet(h.startWithFirst)) {
+        state.queue.currentPosition = 0;
+        h.position = 0;
+      }
     }
 
     // 19.

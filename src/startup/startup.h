@@ -14,6 +14,7 @@
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "platform/system_facts.h"
+#include "queue/state.h"
 #include "settings/settings.h"
 
 namespace lumadex::startup {
@@ -72,6 +73,7 @@ struct StartupServices {
 struct ProgramState {
   Environment env;
   settings::SettingsValues settings;
+  queue::QueueState queue;
 };
 
 // The program's start-up. `commandLine` is the whole command line after the

@@ -122,6 +122,7 @@ TEST_F(StartupTest, GathersTheEnvironment) {
   EXPECT_EQ(e.osPlatform, 1);
   EXPECT_EQ(e.tempDirectory, dir.path());
   EXPECT_EQ(e.wallpaperBitmapPath, dir.file("data") + "/lumadex32/ostrel32.bmp");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("data") + "/lumadex32"));
   EXPECT_FALSE(e.loading);
 }
 
@@ -226,6 +227,33 @@ TEST_F(StartupTest, ColourDepthOverride) {
                       dir.file("win.ini"), {}, 6, [this] { return os; }};
   Main("/s", svc, state);
   EXPECT_EQ(state.env.screenColorDepth, 4);
+}
+
+}  // namespace
+}  // namespace lumadex::startup
+
+namespace lumadex::startup {
+namespace {
+
+TEST_F(StartupTest, SequentialQueueThatStartsWithTheFirstPicture) {
+  struct Row { Int16 order; Flag16 startWithFirst; Int16 expected; };
+  for (Row r : {Row{1, -1, 0}, Row{1, 0, 2}, Row{2, -1, 2}}) {
+    state = ProgramState{};
+    StartupServices svc{reg, display, windows, boxes, modes,
+                        [this](const char* n) { return vars.count(n) ? vars[n] : std::string(); },
+                        dir.file("win.ini"),
+                        [&] {
+                          state.queue.header.order = r.order;
+                          state.queue.header.startWithFirst = r.startWithFirst;
+                          state.queue.header.position = 2;
+                          state.queue.currentPosition = 2;
+                          return true;
+                        },
+                        0, [this] { return os; }};
+    Main("/s", svc, state);
+    EXPECT_EQ(state.queue.currentPosition, r.expected);
+    EXPECT_EQ(state.queue.header.position, r.expected);
+  }
 }
 
 }  // namespace
