@@ -3,7 +3,7 @@
 #include "saver/effect_choice.h"
 
 #include <algorithm>
-#include <chrono>
+#include <memory>
 #include <climits>
 #include <cmath>
 #include <random>
@@ -15,13 +15,12 @@ Int32 twice(Int32 v) { return static_cast<Int32>(std::clamp<long long>(2LL * v, 
 
 }  // namespace
 
-UnitRandom clockSeededRandom() {
-  return [] {
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    std::mt19937 generator(static_cast<std::uint32_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+UnitRandom seededRandom() {
+  std::random_device entropy;
+  auto generator = std::make_shared<std::mt19937>(entropy());
+  return [generator] {
     // The top 24 bits make a float that is always below 1.
-    return static_cast<float>(generator() >> 8) * (1.0f / 16777216.0f);
+    return static_cast<float>((*generator)() >> 8) * (1.0f / 16777216.0f);
   };
 }
 

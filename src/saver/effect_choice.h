@@ -18,9 +18,10 @@ namespace lumadex::saver {
 // A draw r with 0 <= r < 1, in single precision.
 using UnitRandom = std::function<float()>;
 
-// The program's random draw: re-seeded from the time of day before every
-// draw, so each picture's choice is independent of the last.
-UnitRandom clockSeededRandom();
+// The program's random draw: one generator per source, seeded once from the
+// system's entropy source. (Re-seeding from the time of day before every
+// draw would repeat the same number within one clock tick.)
+UnitRandom seededRandom();
 
 // The effect number for the next picture: 0 (paint at once) when no effect
 // is chosen, else a chosen effect drawn with equal chances. `effectList` is

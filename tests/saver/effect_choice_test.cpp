@@ -108,8 +108,8 @@ TEST(ChooseEffect, OutOfRangeNumbersAndPositions) {
   EXPECT_EQ(chooseEffect(list, 2, fixed(1.0f)), -2);
 }
 
-TEST(ClockSeededRandom, StaysBelowOne) {
-  const UnitRandom random = clockSeededRandom();
+TEST(SeededRandom, StaysBelowOneAndDoesNotRepeat) {
+  const UnitRandom random = seededRandom();
   std::set<float> seen;
   for (int i = 0; i < 2000; ++i) {
     const float r = random();
@@ -117,7 +117,7 @@ TEST(ClockSeededRandom, StaysBelowOne) {
     ASSERT_LT(r, 1.0f);
     seen.insert(r);
   }
-  EXPECT_GT(seen.size(), 1u);
+  EXPECT_GT(seen.size(), 1900u);  // back-to-back draws differ
 }
 
 }  // namespace
