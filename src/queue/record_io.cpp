@@ -56,6 +56,12 @@ bool ReadEntry(QueueState& state, const std::string& path, int slot) {
   return true;
 }
 
+bool ReadEntryRetry(QueueState& state, const std::string& path, int slot) {
+  for (int i = 0; i < kRecordTries; ++i)
+    if (ReadEntry(state, path, slot)) return true;
+  return false;
+}
+
 bool WriteEntryRecord(const std::string& path, int slot, const QueueEntry& entry) {
   if (!slotInRange(slot)) return false;
   auto file = RecordFile::open(path, RecordFile::Mode::Write);

@@ -36,6 +36,9 @@ bool WriteEntryRecord(const std::string& path, int slot, const QueueEntry& entry
 bool ReadHeader(QueueState& state, const std::string& path, QueueHeader& out);
 // Reads the entry of the slot into the current entry.
 bool ReadEntry(QueueState& state, const std::string& path, int slot);
+// ReadEntry up to 11 times, for the image code that counts a read as failed
+// only after that many tries.
+bool ReadEntryRetry(QueueState& state, const std::string& path, int slot);
 // Writes the current entry into the slot of the named file.
 bool WriteEntry(QueueState& state, const std::string& path, int slot);
 // Writes the header as record 1 of the named file, creating the file.

@@ -199,7 +199,7 @@ TEST(QueueLayout, SixThousandEntriesFitAndOneMoreIsRefused) {
   EXPECT_EQ(w.state.header.count, 6000);
   EXPECT_EQ(w.state.header.freeCount, 0);
   EXPECT_TRUE(CheckSlots(w.state.header).ok());
-  const auto sizeBefore = readFile(w.env.queueFilePath).size();
+  const auto sizeBefore = std::filesystem::file_size(w.env.queueFilePath);
   EXPECT_EQ(sizeBefore, layout::slotOffset(6000) + 5114);
   EXPECT_EQ(w.add("more.bmp"), 0);
   EXPECT_EQ(w.state.header.count, 6000);
@@ -207,7 +207,7 @@ TEST(QueueLayout, SixThousandEntriesFitAndOneMoreIsRefused) {
   EXPECT_EQ(w.dialogs.messages()[0],
             "There are 6,000 entries in this queue.  Lumadex32 cannot support more, so addtional files are not "
             "allowed.");
-  EXPECT_EQ(readFile(w.env.queueFilePath).size(), sizeBefore);
+  EXPECT_EQ(std::filesystem::file_size(w.env.queueFilePath), sizeBefore);
 }
 
 }  // namespace

@@ -126,13 +126,13 @@ TEST(OpenCurrentQueue, UnreachableFolderSaysTheQueueDoesNotExist) {
 }
 
 // An old-layout file built field by field.
-struct OldEntrySpec {
+struct OldEntryFields {
   std::string shortPath;
   std::string longPath;
   bool useLong;
   bool dated;
 };
-std::vector<std::uint8_t> buildOldQueue(const std::vector<OldEntrySpec>& entries) {
+std::vector<std::uint8_t> buildOldQueue(const std::vector<OldEntryFields>& entries) {
   std::vector<std::uint8_t> file(5120 * (entries.size() + 2), 0);
   ByteWriter w(file);
   w.field("QUE", 3);
@@ -153,7 +153,7 @@ std::vector<std::uint8_t> buildOldQueue(const std::vector<OldEntrySpec>& entries
     w.u8(static_cast<std::uint8_t>(index % 256));
   }
   for (size_t i = 0; i < entries.size(); ++i) {
-    const OldEntrySpec& e = entries[i];
+    const OldEntryFields& e = entries[i];
     ByteWriter r(file, (i + 2) * 5120);
     r.field(e.shortPath, 128);
     if (e.dated) {

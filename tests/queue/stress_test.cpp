@@ -64,12 +64,24 @@ QueueHeader stampedHeader(int gen) {
   return h;
 }
 
+// Checks a header against the generation its stamps name, without building
+// the expected header (the reader checks millions of them).
 bool headerWhole(const QueueHeader& h) {
-  if (h.position != h.preserved1 || h.freeSlots[5999] != h.position) return false;
-  const char c = static_cast<char>('A' + h.position % 26);
-  if (h.headerReserve != std::string(1301, c)) return false;
-  const QueueHeader expected = stampedHeader(h.position);
-  return h.orderTable == expected.orderTable && h.freeSlots == expected.freeSlots && h.count == expected.count;
+  const int gen = h.position;
+  if (gen < 0 || h.preserved1 != gen || h.freeSlots[5999] != gen) return false;
+  const char c = static_cast<char>('A' + gen % 26);
+  if (h.headerReserve.size() != 1301 || h.headerReserve.find_first_not_of(c) != std::string::npos) return false;
+  const int count = 10 + gen % 30;
+  const int base = (gen * 37) % 5000;
+  if (h.count != count || h.freeCount != 6000 - count) return false;
+  for (int p = 1; p <= count; ++p)
+    if (DecodeSlot(h.orderTable[static_cast<size_t>(p - 1)]) != base + p) return false;
+  size_t i = 0;
+  for (int slot = 6000; slot >= 1; --slot) {
+    if (slot > base && slot <= base + count) continue;
+    if (DecodeSlot(h.freeSlots[i++]) != slot) return false;
+  }
+  return true;
 }
 
 QueueEntry stampedEntry(int gen, int slot) {
@@ -103,15 +115,16 @@ struct TornFigures {
 };
 
 // Reads header and entries one locked transfer at a time while a writer
-// process rewrites them. Stops after `reads`, or at `stopAtTorn` torn ones.
-TornFigures readWhileWriting(const std::string& path, long reads, long stopAtTorn) {
+// process rewrites them. Stops after `reads`, at `stopAtTorn` torn ones, or
+// after `maxSeconds`.
+TornFigures readWhileWriting(const std::string& path, long reads, long stopAtTorn, double maxSeconds) {
   EXPECT_TRUE(WriteHeaderRecord(path, stampedHeader(0)));
   for (int s = 1; s <= kEntries; ++s) EXPECT_TRUE(WriteEntryRecord(path, s, stampedEntry(0, s)));
   const pid_t writer = fork();
   if (writer == 0) stampWriter(path, 1);
   TornFigures f;
   const auto start = Clock::now();
-  while (f.reads < reads && f.torn < stopAtTorn) {
+  while (f.reads < reads && f.torn < stopAtTorn && secondsSince(start) < maxSeconds) {
     for (int r = 0; r <= kEntries; ++r) {
       ++f.reads;
       if (r == 0) {
@@ -131,17 +144,35 @@ TornFigures readWhileWriting(const std::string& path, long reads, long stopAtTor
   return f;
 }
 
+TEST(QueueStress, DetectorFlagsRecordsSplicedFromTwoWrites) {
+  // Page 0 of one generation followed by the rest of another, as a reader
+  // overlapping a write can see it.
+  auto a = EncodeHeader(stampedHeader(100));
+  auto b = EncodeHeader(stampedHeader(101));
+  EXPECT_TRUE(headerWhole(*DecodeHeader(a)));
+  std::copy(b.begin() + 4096, b.end(), a.begin() + 4096);
+  EXPECT_FALSE(headerWhole(*DecodeHeader(a)));
+  auto e = EncodeEntry(stampedEntry(7, 3));
+  EXPECT_TRUE(entryWhole(*DecodeEntry(e), 3));
+  auto f = EncodeEntry(stampedEntry(9, 3));
+  std::copy(f.begin() + 2000, f.end(), e.begin() + 2000);
+  EXPECT_FALSE(entryWhole(*DecodeEntry(e), 3));
+}
+
 TEST(QueueStress, TornRecords) {
   test::TempDir dir;
   const std::string path = dir / "torn.qu2";
-  const TornFigures locked = readWhileWriting(path, scaled(5'000'000), 1);
+  const TornFigures locked = readWhileWriting(path, scaled(5'000'000), 1, 1e9);
   std::printf("[stress] torn records, locked: %ld reads, %ld torn, %ld lock timeouts, %.1f s (%.0f reads/s)\n",
               locked.reads, locked.torn, locked.failed, locked.seconds, locked.reads / locked.seconds);
   EXPECT_EQ(locked.torn, 0);
   EXPECT_GE(locked.reads, scaled(5'000'000));
 
+  // Tears are rare even without locks (a read must overlap a write of the
+  // same record across a page boundary), so this run goes on until it has
+  // seen a few, within a count and time budget of its own.
   testing::SetRecordLocking(false);
-  const TornFigures unlocked = readWhileWriting(path, std::max(scaled(5'000'000), 1'000'000L), 20);
+  const TornFigures unlocked = readWhileWriting(path, 5'000'000, 5, 150.0);
   testing::SetRecordLocking(true);
   std::printf("[stress] torn records, unlocked: %ld reads, %ld torn, %.1f s\n", unlocked.reads, unlocked.torn,
               unlocked.seconds);
