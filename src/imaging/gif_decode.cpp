@@ -114,6 +114,13 @@ ImageError ReadFrame(GifFileType* gif, const GifSource& src, const Limits& limit
   return ImageError::kNone;
 }
 
+// An LZW code is at least two bits and gives at most 4096 pixels, so data
+// shorter than that bound cannot fill the frame.
+bool TooShortForFrame(const GifFrame& f, std::size_t bytes) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(f.width) * static_cast<std::uint64_t>(f.height);
+  return MaxDecodedUnits(bytes, 1, 4 * 4096) < pixels;
+}
+
 GifFile Open(GifSource& src, ImageError& error) {
   int gifError = 0;
   GifFile gif(DGifOpen(&src, ReadGifBytes, &gifError));
@@ -183,6 +190,7 @@ DecodeResult DecodeGif(std::span<const std::uint8_t> data, const Limits& limits,
   if (!gif) return error;
   GifFrame frame;
   if (ImageError e = ReadFrame(gif.get(), src, limits, frame); e != ImageError::kNone) return e;
+  if (TooShortForFrame(frame, data.size())) return ImageError::kTruncated;
   auto img = AllocateImage(frame.canvas);
   if (!img) return img;
   try {

@@ -49,6 +49,21 @@ struct JpegJob {
   ~JpegJob() { jpeg_destroy_decompress(&cinfo); }
 };
 
+// Every Huffman-coded file codes each block of at least one component in a
+// scan, with at least one bit per block. Data shorter than that cannot fill
+// the picture, however well it compresses. (Arithmetic coding can beat one
+// bit per block, so it is not bounded here.)
+bool TooShortForPicture(const jpeg_decompress_struct& c, std::size_t bytes) {
+  if (c.arith_code || c.num_components <= 0) return false;
+  std::uint64_t fewest = UINT64_MAX;
+  for (int i = 0; i < c.num_components; ++i) {
+    const jpeg_component_info& comp = c.comp_info[i];
+    fewest = std::min<std::uint64_t>(
+        fewest, static_cast<std::uint64_t>(comp.width_in_blocks) * comp.height_in_blocks);
+  }
+  return static_cast<std::uint64_t>(bytes) * 8 < fewest;
+}
+
 int OrientationFromMarkers(j_decompress_ptr cinfo) {
   for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
     if (m->marker != kApp1) continue;
@@ -112,6 +127,7 @@ ImageError RunJpeg(JpegJob& job) {
                                       static_cast<int>(c->image_height), *job.limits);
       e != ImageError::kNone)
     return e;
+  if (TooShortForPicture(*c, job.data.size())) return ImageError::kTruncated;
   if (ImageError e = ChooseColorSpace(job); e != ImageError::kNone) return e;
   job.orientation = OrientationFromMarkers(c);
   if (job.target) {
@@ -134,7 +150,7 @@ ImageError RunJpeg(JpegJob& job) {
   while (c->output_scanline < c->output_height) {
     JSAMPROW row = job.image.row(static_cast<int>(c->output_scanline));
     if (jpeg_read_scanlines(c, &row, 1) != 1) return ImageError::kCorrupt;
-    if (job.errors.sawEndOfData) return ImageError::kTruncated;
+    if (job.errors.dataEndedEarly) return ImageError::kTruncated;
     if (job.cmyk) CmykToBgrx(row, c->output_width, c->saw_Adobe_marker);
     if (!job.ticker.rowDone()) return ImageError::kBrokenOff;
   }

@@ -16,7 +16,11 @@ JpegErrorManager& ManagerOf(j_common_ptr cinfo) {
 void EmitMessage(j_common_ptr cinfo, int level) {
   if (level >= 0) return;  // trace messages
   JpegErrorManager& m = ManagerOf(cinfo);
+  // The source runs out once the codec reads ahead past the last byte; that
+  // alone harms nothing (a file without its end marker). Only when the
+  // entropy decoder then needs bits that are not there is the picture cut.
   if (cinfo->err->msg_code == JWRN_JPEG_EOF) m.sawEndOfData = true;
+  if (cinfo->err->msg_code == JWRN_HIT_MARKER && m.sawEndOfData) m.dataEndedEarly = true;
   if (++m.warnings > kMaxJpegWarnings) JpegFail(cinfo, ImageError::kCorrupt);
 }
 

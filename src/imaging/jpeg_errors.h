@@ -21,6 +21,7 @@ struct JpegErrorManager {
   std::jmp_buf jump;
   int warnings = 0;
   bool sawEndOfData = false;  // the source ran out and gave a made-up end marker
+  bool dataEndedEarly = false;  // ... and the decoder then lacked data it needed
   ImageError own = ImageError::kNone;  // set when we stop the library ourselves
 };
 

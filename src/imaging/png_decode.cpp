@@ -67,6 +67,18 @@ ImageError CheckHeaderSize(std::span<const std::uint8_t> data, const Limits& lim
   return CheckPictureSize(static_cast<int>(w), static_cast<int>(h), limits);
 }
 
+// Deflate packs at most about 1032 bytes into one; image data shorter than
+// the picture's filtered rows at that ratio cannot fill the picture.
+constexpr std::uint64_t kBestDeflateRatio = 1100;
+
+bool TooShortForPicture(png_structp png, png_infop info, std::size_t bytes) {
+  const std::uint64_t w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+  const std::uint64_t bitsPerPixel =
+      static_cast<std::uint64_t>(png_get_bit_depth(png, info)) * png_get_channels(png, info);
+  const std::uint64_t rowBytes = (w * bitsPerPixel + 7) / 8 + 1;  // with the filter byte
+  return static_cast<std::uint64_t>(bytes) * kBestDeflateRatio < rowBytes * h;
+}
+
 std::vector<Rgb> KeptPalette(png_structp png, png_infop info, int colorType, int bitDepth) {
   std::vector<Rgb> pal;
   png_bytep alpha = nullptr;
@@ -131,6 +143,7 @@ ImageError RunPng(PngJob& job) {
   job.imageInfo.height = static_cast<int>(png_get_image_height(job.png, job.info));
   job.imageInfo.colorDepth = bitDepth * png_get_channels(job.png, job.info);
   if (job.headerOnly) return ImageError::kNone;
+  if (TooShortForPicture(job.png, job.info, job.data.size())) return ImageError::kTruncated;
 
   job.palette = KeptPalette(job.png, job.info, colorType, bitDepth);
   SetTransforms(job, colorType);

@@ -18,7 +18,6 @@ namespace {
 struct TiffSource {
   std::span<const std::uint8_t> data;
   std::uint64_t pos = 0;
-  bool ranOut = false;
 };
 
 tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
@@ -26,7 +25,6 @@ tmsize_t ReadProc(thandle_t h, void* buf, tmsize_t n) {
   if (n < 0) return -1;
   std::uint64_t left = src->pos < src->data.size() ? src->data.size() - src->pos : 0;
   std::uint64_t take = std::min<std::uint64_t>(static_cast<std::uint64_t>(n), left);
-  if (take < static_cast<std::uint64_t>(n)) src->ranOut = true;
   if (take) std::memcpy(buf, src->data.data() + src->pos, static_cast<std::size_t>(take));
   src->pos += take;
   return static_cast<tmsize_t>(take);
@@ -45,7 +43,15 @@ toff_t SeekProc(thandle_t h, toff_t off, int whence) {
 
 int CloseProc(thandle_t) { return 0; }
 toff_t SizeProc(thandle_t h) { return static_cast<TiffSource*>(h)->data.size(); }
-int MapProc(thandle_t, void**, toff_t*) { return 0; }
+// The data is already in memory, so libtiff may read it in place. (Its
+// RGBA reader also fails on uncompressed tiles read through ReadProc.)
+int MapProc(thandle_t h, void** base, toff_t* size) {
+  auto* src = static_cast<TiffSource*>(h);
+  // libtiff opened for reading never writes through the mapping.
+  *base = const_cast<std::uint8_t*>(src->data.data());
+  *size = src->data.size();
+  return 1;
+}
 void UnmapProc(thandle_t, void*, toff_t) {}
 
 // libtiff's messages go nowhere: returning 1 tells it they were handled.
@@ -72,9 +78,38 @@ TiffFile Open(TiffSource& src, const Limits& limits) {
   TIFFOpenOptionsSetMaxSingleMemAlloc(opts.get(), MaxSingleAllocation(limits));
   TIFFOpenOptionsSetErrorHandlerExtR(opts.get(), Quiet, nullptr);
   TIFFOpenOptionsSetWarningHandlerExtR(opts.get(), Quiet, nullptr);
-  // "m": never map the memory; the source is already in memory.
-  return TiffFile(TIFFClientOpenExt("picture", "rm", &src, ReadProc, WriteProc, SeekProc,
+  return TiffFile(TIFFClientOpenExt("picture", "r", &src, ReadProc, WriteProc, SeekProc,
                                     CloseProc, SizeProc, MapProc, UnmapProc, opts.get()));
+}
+
+// Why libtiff could not open the data: kTruncated when the first directory
+// runs past the end of the data (classic TIFF; BigTIFF counts as corrupt).
+ImageError OpenFailure(std::span<const std::uint8_t> data) {
+  if (data.size() < 8) return ImageError::kTruncated;
+  const bool big = data[0] == 'M';
+  auto u16 = [&](std::size_t at) {
+    return big ? (data[at] << 8 | data[at + 1]) : (data[at] | data[at + 1] << 8);
+  };
+  if (u16(2) != 42) return ImageError::kCorrupt;
+  const std::uint64_t ifd = big ? (std::uint64_t(u16(4)) << 16 | u16(6))
+                                : (std::uint64_t(u16(6)) << 16 | u16(4));
+  if (ifd + 2 > data.size()) return ImageError::kTruncated;
+  const std::uint64_t entries = u16(static_cast<std::size_t>(ifd));
+  if (ifd + 2 + entries * 12 > data.size()) return ImageError::kTruncated;
+  return ImageError::kCorrupt;
+}
+
+// True when a strip or tile of the first directory ends past the data.
+bool StrilesBeyondData(TIFF* tif, std::uint64_t size) {
+  const std::uint32_t n = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+  for (std::uint32_t i = 0; i < n; ++i) {
+    int err = 0;
+    std::uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &err);
+    std::uint64_t bytes = TIFFGetStrileByteCountWithErr(tif, i, &err);
+    if (err) return true;
+    if (offset > size || bytes > size - offset) return true;
+  }
+  return false;
 }
 
 struct TiffHeader {
@@ -107,7 +142,7 @@ ImageError CheckStripsAndTiles(TIFF* tif, const Limits& limits, TiffHeader& h) {
   return ImageError::kNone;
 }
 
-ImageError ReadHeader(TIFF* tif, const Limits& limits, TiffHeader& h) {
+ImageError ReadHeader(TIFF* tif, std::uint64_t size, const Limits& limits, TiffHeader& h) {
   std::uint32_t w = 0, ht = 0;
   if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &ht))
     return ImageError::kCorrupt;
@@ -121,6 +156,7 @@ ImageError ReadHeader(TIFF* tif, const Limits& limits, TiffHeader& h) {
   TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
   if (!TIFFIsCODECConfigured(compression)) return ImageError::kUnsupportedCompression;
   if (ImageError e = CheckStripsAndTiles(tif, limits, h); e != ImageError::kNone) return e;
+  if (StrilesBeyondData(tif, size)) return ImageError::kTruncated;
   std::uint16_t bits = 1, samples = 1, orientation = ORIENTATION_TOPLEFT;
   TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
@@ -177,12 +213,11 @@ void ToBgrx(std::uint8_t* row, int width) {
   }
 }
 
-ImageError DecodeRows(TIFF* tif, const TiffSource& src, const TiffHeader& h, Image& img,
+ImageError DecodeRows(TIFF* tif, const TiffHeader& h, Image& img,
                       const DecodeProgress& progress) {
   char message[1024];
   TIFFRGBAImage rgba{};
-  if (!TIFFRGBAImageBegin(&rgba, tif, 1, message))
-    return src.ranOut ? ImageError::kTruncated : ImageError::kUnsupported;
+  if (!TIFFRGBAImageBegin(&rgba, tif, 1, message)) return ImageError::kUnsupported;
   std::unique_ptr<TIFFRGBAImage, RgbaEnd> end(&rgba);
   // Rows in stored order, top first: the orientation is applied afterwards,
   // for all eight values alike.
@@ -195,8 +230,7 @@ ImageError DecodeRows(TIFF* tif, const TiffSource& src, const TiffHeader& h, Ima
     rgba.row_offset = static_cast<int>(y);
     rgba.col_offset = 0;
     auto* raster = reinterpret_cast<std::uint32_t*>(img.row(static_cast<int>(y)));
-    if (!TIFFRGBAImageGet(&rgba, raster, w, rows))
-      return src.ranOut ? ImageError::kTruncated : ImageError::kCorrupt;
+    if (!TIFFRGBAImageGet(&rgba, raster, w, rows)) return ImageError::kCorrupt;
     for (std::uint32_t r = 0; r < rows; ++r) {
       std::uint8_t* row = img.row(static_cast<int>(y + r));
       ToBgrx(row, img.width);
@@ -220,9 +254,9 @@ InfoResult ReadTiffInfo(std::span<const std::uint8_t> data, const Limits& limits
   if (!ProbeTiff(data)) return ImageError::kCorrupt;
   TiffSource src{data};
   TiffFile tif = Open(src, limits);
-  if (!tif) return src.ranOut ? ImageError::kTruncated : ImageError::kCorrupt;
+  if (!tif) return OpenFailure(data);
   TiffHeader h;
-  if (ImageError e = ReadHeader(tif.get(), limits, h); e != ImageError::kNone) return e;
+  if (ImageError e = ReadHeader(tif.get(), data.size(), limits, h); e != ImageError::kNone) return e;
   return Upright(h);
 }
 
@@ -231,12 +265,12 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const Limits& limits
   if (!ProbeTiff(data)) return ImageError::kCorrupt;
   TiffSource src{data};
   TiffFile tif = Open(src, limits);
-  if (!tif) return src.ranOut ? ImageError::kTruncated : ImageError::kCorrupt;
+  if (!tif) return OpenFailure(data);
   TiffHeader h;
-  if (ImageError e = ReadHeader(tif.get(), limits, h); e != ImageError::kNone) return e;
+  if (ImageError e = ReadHeader(tif.get(), data.size(), limits, h); e != ImageError::kNone) return e;
   auto img = AllocateImage(h.stored);
   if (!img) return img;
-  if (ImageError e = DecodeRows(tif.get(), src, h, img.value(), progress); e != ImageError::kNone)
+  if (ImageError e = DecodeRows(tif.get(), h, img.value(), progress); e != ImageError::kNone)
     return e;
   img->palette = KeptPalette(tif.get(), h.stored.colorDepth);
   return OrientUpright(std::move(img.value()), h.orientation);
