@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/lib_builders.h"
 
+#include "common/bytes.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -323,6 +325,51 @@ Bytes WithPngCrcFixed(Bytes png, std::size_t chunkOffset) {
   const std::size_t at = chunkOffset + 8 + length;
   for (int b = 0; b < 4; ++b) png[at + b] = static_cast<std::uint8_t>(crc >> (24 - 8 * b));
   return png;
+}
+
+// An icon file with one image: directory, entry, and a bitmap whose header
+// counts the colour rows and the mask rows together.
+Bytes MakeIco(const IcoSpec& s) {
+  const std::size_t image = 40 + s.palette.size() * 4 + s.xorRows.size() + s.andRows.size();
+  Bytes f(6 + 16 + image);
+  ByteWriter w(f);
+  w.u16le(0);  // reserved
+  w.u16le(1);  // icon
+  w.u16le(1);  // one image
+  w.u8(static_cast<std::uint8_t>(s.width));
+  w.u8(static_cast<std::uint8_t>(s.height));
+  w.u8(static_cast<std::uint8_t>(s.palette.size()));
+  w.u8(0);
+  w.u16le(1);  // planes
+  w.u16le(static_cast<std::uint16_t>(s.bits));
+  w.u32le(static_cast<std::uint32_t>(image));
+  w.u32le(22);  // image offset
+  w.u32le(40);
+  w.i32le(s.width);
+  w.i32le(s.height * 2);
+  w.u16le(1);
+  w.u16le(static_cast<std::uint16_t>(s.bits));
+  w.fill(0, 24);  // compression, sizes, resolutions, colour counts
+  for (const Rgb& c : s.palette) w.bytes(Bytes{c.b, c.g, c.r, 0});
+  w.bytes(s.xorRows);
+  w.bytes(s.andRows);
+  return f;
+}
+
+Bytes AlphaIco() {
+  return MakeIco({.xorRows = {255, 0, 0, 255, 255, 255, 255, 128, 0, 0, 255, 255, 0, 255, 0, 0},
+                  .andRows = Bytes(8, 0)});
+}
+
+Bytes PaletteMaskIco() {
+  std::vector<Rgb> palette(16, Rgb{});
+  palette[1] = Rgb{255, 0, 0};
+  palette[2] = Rgb{0, 255, 0};
+  palette[3] = Rgb{0, 0, 255};
+  // Four-bit rows (one byte, padded to four); mask rows likewise.
+  return MakeIco({.bits = 4, .palette = palette,
+                  .xorRows = {0x31, 0, 0, 0, 0x12, 0, 0, 0},
+                  .andRows = {0x00, 0, 0, 0, 0x40, 0, 0, 0}});
 }
 
 }  // namespace lumadex::imaging::testing

@@ -89,4 +89,20 @@ std::size_t FindJpegMarker(const Bytes& jpeg, std::uint8_t code);
 // field) made right again after an edit.
 Bytes WithPngCrcFixed(Bytes png, std::size_t chunkOffset);
 
+struct IcoSpec {
+  int width = 2, height = 2, bits = 32;
+  std::vector<Rgb> palette = {};  // for bits < 16, written as B, G, R, 0
+  Bytes xorRows = {};             // bottom row first, padded
+  Bytes andRows = {};             // bottom row first, padded; 1 = transparent
+};
+// An icon file with one bitmap image (written by hand: no library here
+// writes icons).
+Bytes MakeIco(const IcoSpec& s);
+
+// Two 2 x 2 icons: 32 bits with alpha (top row red and transparent green,
+// bottom row blue and white at half alpha), and 4 bits whose mask makes
+// the top right pixel transparent (top row red, green; bottom blue, red).
+Bytes AlphaIco();
+Bytes PaletteMaskIco();
+
 }  // namespace lumadex::imaging::testing
