@@ -20,7 +20,7 @@ inline bool KnownError(ImageError e) {
   switch (e) {
     case ImageError::kCorrupt: case ImageError::kNoMemory: case ImageError::kUnsupported:
     case ImageError::kTruncated: case ImageError::kUnknownFormat: case ImageError::kBadSize:
-    case ImageError::kBrokenOff: return true;
+    case ImageError::kBrokenOff: case ImageError::kUnsupportedCompression: return true;
     default: return false;
   }
 }

@@ -5,8 +5,12 @@
 #include <array>
 
 #include "imaging/bmp.h"
+#include "imaging/gif.h"
+#include "imaging/jpeg.h"
 #include "imaging/pcx.h"
+#include "imaging/png.h"
 #include "imaging/tga.h"
+#include "imaging/tiff.h"
 
 namespace lumadex::imaging {
 namespace {
@@ -14,29 +18,56 @@ namespace {
 // Probe order matters: TARGA has no signature and goes last.
 constexpr std::array kDecoders{
     ContentDecoder{"bmp", ProbeBmp, ReadBmpInfo, DecodeBmp},
+    ContentDecoder{"jpeg", ProbeJpeg, ReadJpegInfo, DecodeJpeg},
+    ContentDecoder{"png", ProbePng, ReadPngInfo, DecodePng},
+    ContentDecoder{"gif", ProbeGif, ReadGifInfo, DecodeGif},
+    ContentDecoder{"tiff", ProbeTiff, ReadTiffInfo, DecodeTiff},
     ContentDecoder{"pcx", ProbePcx, ReadPcxInfo, DecodePcx},
     ContentDecoder{"tga", ProbeTga, ReadTgaInfo, DecodeTga},
 };
+
+// The decoders before this index know their format by a signature.
+constexpr std::size_t kSigned = kDecoders.size() - 1;
 
 }  // namespace
 
 std::span<const ContentDecoder> ContentDecoders() { return kDecoders; }
 
-const ContentDecoder* FindContentDecoder(std::span<const std::uint8_t> data) {
-  for (const ContentDecoder& d : kDecoders)
+const ContentDecoder* FindContentDecoder(std::span<const std::uint8_t> data,
+                                         std::span<const ContentDecoder> extra) {
+  for (std::size_t i = 0; i < kSigned; ++i)
+    if (kDecoders[i].probe(data)) return &kDecoders[i];
+  for (const ContentDecoder& d : extra)
     if (d.probe(data)) return &d;
+  for (std::size_t i = kSigned; i < kDecoders.size(); ++i)
+    if (kDecoders[i].probe(data)) return &kDecoders[i];
   return nullptr;
 }
 
+const ContentDecoder* FindContentDecoder(std::span<const std::uint8_t> data) {
+  return FindContentDecoder(data, {});
+}
+
 InfoResult ReadInfoByContent(std::span<const std::uint8_t> data, const Limits& limits) {
-  const ContentDecoder* d = FindContentDecoder(data);
+  return ReadInfoByContent(data, limits, {});
+}
+
+DecodeResult DecodeByContent(std::span<const std::uint8_t> data, const Limits& limits,
+                             const DecodeProgress& progress) {
+  return DecodeByContent(data, limits, progress, {});
+}
+
+InfoResult ReadInfoByContent(std::span<const std::uint8_t> data, const Limits& limits,
+                             std::span<const ContentDecoder> extra) {
+  const ContentDecoder* d = FindContentDecoder(data, extra);
   if (!d) return ImageError::kUnknownFormat;
   return d->info(data, limits);
 }
 
 DecodeResult DecodeByContent(std::span<const std::uint8_t> data, const Limits& limits,
-                             const DecodeProgress& progress) {
-  const ContentDecoder* d = FindContentDecoder(data);
+                             const DecodeProgress& progress,
+                             std::span<const ContentDecoder> extra) {
+  const ContentDecoder* d = FindContentDecoder(data, extra);
   if (!d) return ImageError::kUnknownFormat;
   return d->decode(data, limits, progress);
 }

@@ -26,15 +26,25 @@ struct ContentDecoder {
 // signature first, formats known only by plausible headers last.
 std::span<const ContentDecoder> ContentDecoders();
 
-// The decoder whose probe accepts the data first, or null.
+// The decoder whose probe accepts the data first, or null. Decoders that
+// live outside the core (the icon reader, which needs Qt) come in as
+// `extra`; they are tried after the core's formats with a signature and
+// before the formats known only by plausible headers.
+const ContentDecoder* FindContentDecoder(std::span<const std::uint8_t> data,
+                                         std::span<const ContentDecoder> extra);
 const ContentDecoder* FindContentDecoder(std::span<const std::uint8_t> data);
 
 // Size and depth of whatever picture the data holds; kUnknownFormat when no
 // probe accepts it, else the decoder's own errors.
+InfoResult ReadInfoByContent(std::span<const std::uint8_t> data, const Limits& limits,
+                             std::span<const ContentDecoder> extra);
 InfoResult ReadInfoByContent(std::span<const std::uint8_t> data, const Limits& limits);
 
 // Decodes whatever picture the data holds; kUnknownFormat when no probe
 // accepts it, else the decoder's own errors.
+DecodeResult DecodeByContent(std::span<const std::uint8_t> data, const Limits& limits,
+                             const DecodeProgress& progress,
+                             std::span<const ContentDecoder> extra);
 DecodeResult DecodeByContent(std::span<const std::uint8_t> data, const Limits& limits,
                              const DecodeProgress& progress = {});
 

@@ -7,18 +7,24 @@
 //
 //   20101 kCorrupt        the file contradicts itself: bad signature, header
 //                         fields out of range, a colour index beyond the
-//                         colour table.
+//                         colour table; anything a format library rejects,
+//                         a JPEG with too many scans or warnings, a GIF
+//                         without a picture or colour map.
 //   20102 kNoMemory       the picture has more pixels than the caller's
 //                         budget, or memory for it could not be had.
 //   20103 kUnsupported    a well-formed file in a variant no decoder here
-//                         reads (a bit depth, a compression, a header kind).
+//                         reads (a bit depth, a compression, a header kind,
+//                         a 12-bit JPEG, a TIFF sample layout libtiff's
+//                         RGBA reader refuses).
 //   20104 kTruncated      the data ends before the picture does, including a
 //                         file too short for its claimed size even at the
 //                         format's best compression.
 //   20106 kUnknownFormat  no decoder recognises the content.
-//   20107 kWriteFailed    a picture could not be written.
+//   20107 kWriteFailed    a picture could not be written (JPEG or BMP), or
+//                         the picture handed to the writer is empty.
 //   20109 kBadSize        a side is zero or beyond the caller's maximum side.
-//   20133 kUnsupportedCompression  a TIFF compression no decoder reads.
+//   20133 kUnsupportedCompression  a TIFF compression this libtiff lacks
+//                         (LZW is always read).
 //   20166 kBrokenOff      the program stopped the operation through its row
 //                         callback; the one recoverable error, skipped by
 //                         every caller.

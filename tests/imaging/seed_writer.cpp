@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "imaging/cases.h"
+#include "imaging/lib_builders.h"
+#include "imaging/lib_cases.h"
 
 namespace fs = std::filesystem;
 using namespace lumadex::imaging::testing;
@@ -47,6 +49,11 @@ int main(int argc, char** argv) {
       {"bmp", AllOf(BmpGoodCases(), BmpBadCases())},
       {"pcx", AllOf(PcxGoodCases(), PcxBadCases())},
       {"tga", AllOf(TgaGoodCases(), TgaBadCases())},
+      {"jpeg", AllOf(JpegGoodCases(), JpegBadCases())},
+      {"png", AllOf(PngGoodCases(), PngBadCases())},
+      {"gif", AllOf(GifGoodCases(), GifBadCases())},
+      {"tiff", AllOf(TiffGoodCases(), TiffBadCases())},
+      {"ico", {{"Alpha", AlphaIco()}, {"PaletteMask", PaletteMaskIco()}}},
   };
   int written = 0;
   for (const auto& [format, files] : sets) {

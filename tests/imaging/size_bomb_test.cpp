@@ -15,8 +15,13 @@
 #include "imaging/bmp.h"
 #include "imaging/builders.h"
 #include "imaging/decode_by_content.h"
+#include "imaging/gif.h"
+#include "imaging/jpeg.h"
+#include "imaging/lib_builders.h"
 #include "imaging/pcx.h"
+#include "imaging/png.h"
 #include "imaging/tga.h"
+#include "imaging/tiff.h"
 
 namespace {
 std::atomic<std::size_t> gLargestAllocation{0};
@@ -50,6 +55,41 @@ struct Bomb {
   ImageError error;
 };
 
+// Small files of the library-backed formats with their sides rewritten.
+Bytes JpegClaiming(int w, int h) {
+  Bytes f = MakeJpeg({.width = 8, .height = 8, .pixels = std::vector<Rgb>(64, Rgb{}),
+                      .kind = JpegKind::kGrey, .quality = 50});
+  std::size_t sof = FindJpegMarker(f, 0xc0);  // marker, length, precision, height, width
+  f[sof + 5] = std::uint8_t(h >> 8); f[sof + 6] = std::uint8_t(h);
+  f[sof + 7] = std::uint8_t(w >> 8); f[sof + 8] = std::uint8_t(w);
+  return f;
+}
+
+Bytes PngClaiming(int w, int h) {
+  Bytes f = MakePng({.width = 1, .height = 1, .colorType = 0, .rows = {{0}}});
+  for (int i = 0; i < 4; ++i) {  // signature, length, type, then width and height
+    f[16 + i] = std::uint8_t(std::uint32_t(w) >> (24 - 8 * i));
+    f[20 + i] = std::uint8_t(std::uint32_t(h) >> (24 - 8 * i));
+  }
+  return WithPngCrcFixed(f, 8);
+}
+
+Bytes GifClaiming(int w, int h) {
+  Bytes f = MakeGif({.screenWidth = 1, .screenHeight = 1, .globalMap = {Rgb{}, Rgb{}}, .width = 1,
+                     .height = 1, .indices = {0}});
+  // Screen sides at 6 and 8; the frame's, after its ',' at 19, at 24 and 26.
+  for (std::size_t at : {6u, 24u}) {
+    f[at] = std::uint8_t(w); f[at + 1] = std::uint8_t(w >> 8);
+    f[at + 2] = std::uint8_t(h); f[at + 3] = std::uint8_t(h >> 8);
+  }
+  return f;
+}
+
+Bytes TiffClaiming(int w, int h) {
+  Bytes f = MakeTiff({.width = 1, .height = 1, .samples = 1, .photometric = 1, .data = {0}});
+  return WithTiffField(WithTiffField(f, 256, std::uint32_t(w)), 257, std::uint32_t(h));
+}
+
 std::vector<Bomb> Bombs() {
   // 65535 pixels a side: the largest the 16-bit fields of PCX and TGA hold.
   Bytes pcxHuge = MakePcx({.data = Bytes(800, 0xff)});
@@ -68,6 +108,11 @@ std::vector<Bomb> Bombs() {
        DecodeTga, ImageError::kBadSize},
       {"ByContent", MakeTga({.width = 65535, .height = 65535, .data = Bytes(800)}), DecodeByContent,
        ImageError::kBadSize},
+      {"Jpeg", JpegClaiming(65535, 65535), DecodeJpeg, ImageError::kBadSize},
+      {"Png", PngClaiming(65535, 65535), DecodePng, ImageError::kBadSize},
+      {"Gif", GifClaiming(65535, 65535), DecodeGif, ImageError::kBadSize},
+      {"Tiff", TiffClaiming(65535, 65535), DecodeTiff, ImageError::kBadSize},
+      {"JpegByContent", JpegClaiming(65535, 65535), DecodeByContent, ImageError::kBadSize},
       // Within the sides and the budget, but far beyond what the data holds
       // even at each format's best run-length ratio.
       {"BmpRleWithinBudget", MakeBmp({.width = 8000, .height = 8000, .bits = 8, .compression = 1,
@@ -80,6 +125,9 @@ std::vector<Bomb> Bombs() {
        DecodeTga, ImageError::kTruncated},
       {"TgaRawWithinBudget", MakeTga({.width = 8000, .height = 8000, .data = Bytes(800)}),
        DecodeTga, ImageError::kTruncated},
+      {"JpegWithinBudget", JpegClaiming(8000, 8000), DecodeJpeg, ImageError::kTruncated},
+      {"PngWithinBudget", PngClaiming(8000, 8000), DecodePng, ImageError::kTruncated},
+      {"GifWithinBudget", GifClaiming(8000, 8000), DecodeGif, ImageError::kTruncated},
   };
 }
 

@@ -1,0 +1,12 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// libFuzzer target for the GIF decoder.
+#include "fuzz/imaging/fuzz_decoder.h"
+#include "imaging/gif.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lumadex::imaging;
+  static const ContentDecoder kDecoder{"gif", ProbeGif, ReadGifInfo, DecodeGif};
+  return FuzzDecoder(kDecoder, data, size);
+}

@@ -1,0 +1,207 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "imaging/gif.h"
+#include "imaging/grey_box.h"
+#include "imaging/picture_size.h"
+
+namespace lumadex::imaging {
+namespace {
+
+struct GifSource {
+  std::span<const std::uint8_t> data;
+  std::size_t pos = 0;
+  bool ranOut = false;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* out, int n) {
+  auto* src = static_cast<GifSource*>(gif->UserData);
+  std::size_t want = n > 0 ? static_cast<std::size_t>(n) : 0;
+  std::size_t take = std::min(want, src->data.size() - src->pos);
+  if (take < want) src->ranOut = true;
+  std::memcpy(out, src->data.data() + src->pos, take);
+  src->pos += take;
+  return static_cast<int>(take);
+}
+
+struct GifCloser {
+  void operator()(GifFileType* gif) const {
+    int ignored = 0;
+    DGifCloseFile(gif, &ignored);
+  }
+};
+using GifFile = std::unique_ptr<GifFileType, GifCloser>;
+
+ImageError ErrorOf(int gifError, const GifSource& src) {
+  if (src.ranOut) return ImageError::kTruncated;
+  switch (gifError) {
+    case D_GIF_ERR_NOT_ENOUGH_MEM: return ImageError::kNoMemory;
+    case D_GIF_ERR_READ_FAILED:
+    case D_GIF_ERR_EOF_TOO_SOON: return ImageError::kTruncated;
+    default: return ImageError::kCorrupt;
+  }
+}
+
+// What the records before the first picture and its descriptor tell.
+struct GifFrame {
+  ImageInfo canvas;
+  int left = 0, top = 0, width = 0, height = 0;
+  bool interlaced = false;
+  int transparent = -1;
+  std::vector<Rgb> colors;  // the map in use, transparent entry as grey box
+  Rgb background = kGreyBox;
+};
+
+std::vector<Rgb> ColorsOf(const ColorMapObject* map, int transparent) {
+  std::vector<Rgb> colors;
+  for (int i = 0; i < map->ColorCount; ++i) {
+    const GifColorType& c = map->Colors[i];
+    colors.push_back(i == transparent ? kGreyBox : Rgb{c.Red, c.Green, c.Blue});
+  }
+  return colors;
+}
+
+// Reads up to the first image descriptor; checks every size on the way.
+ImageError ReadFrame(GifFileType* gif, const GifSource& src, const Limits& limits, GifFrame& f) {
+  if (gif->SWidth > limits.maxWidth || gif->SHeight > limits.maxHeight) return ImageError::kBadSize;
+  for (;;) {
+    GifRecordType type = UNDEFINED_RECORD_TYPE;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) return ErrorOf(gif->Error, src);
+    if (type == TERMINATE_RECORD_TYPE) return ImageError::kCorrupt;  // no picture at all
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* block = nullptr;
+      if (DGifGetExtension(gif, &code, &block) != GIF_OK) return ErrorOf(gif->Error, src);
+      // Graphic control: length 4, flags (bit 0: transparency), delay, index.
+      if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
+        f.transparent = block[4];
+      while (block) {
+        if (DGifGetExtensionNext(gif, &block) != GIF_OK) return ErrorOf(gif->Error, src);
+      }
+      continue;
+    }
+    if (type != IMAGE_DESC_RECORD_TYPE) return ImageError::kCorrupt;
+    if (DGifGetImageDesc(gif) != GIF_OK) return ErrorOf(gif->Error, src);
+    break;
+  }
+  const GifImageDesc& d = gif->Image;
+  f.left = d.Left;
+  f.top = d.Top;
+  f.width = d.Width;
+  f.height = d.Height;
+  f.interlaced = d.Interlace;
+  if (ImageError e = CheckPictureSize(f.width, f.height, limits); e != ImageError::kNone) return e;
+  f.canvas.width = std::max(gif->SWidth, f.left + f.width);
+  f.canvas.height = std::max(gif->SHeight, f.top + f.height);
+  if (ImageError e = CheckPictureSize(f.canvas.width, f.canvas.height, limits);
+      e != ImageError::kNone)
+    return e;
+  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+  if (!map || map->ColorCount <= 0) return ImageError::kCorrupt;
+  f.canvas.colorDepth = map->BitsPerPixel;
+  f.colors = ColorsOf(map, f.transparent);
+  if (gif->SColorMap && gif->SBackGroundColor != f.transparent &&
+      gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+    const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
+    f.background = Rgb{c.Red, c.Green, c.Blue};
+  }
+  return ImageError::kNone;
+}
+
+// An LZW code is at least two bits and gives at most 4096 pixels, so data
+// shorter than that bound cannot fill the frame.
+bool TooShortForFrame(const GifFrame& f, std::size_t bytes) {
+  const std::uint64_t pixels = static_cast<std::uint64_t>(f.width) * static_cast<std::uint64_t>(f.height);
+  return MaxDecodedUnits(bytes, 1, 4 * 4096) < pixels;
+}
+
+GifFile Open(GifSource& src, ImageError& error) {
+  int gifError = 0;
+  GifFile gif(DGifOpen(&src, ReadGifBytes, &gifError));
+  if (!gif) error = ErrorOf(gifError, src);
+  return gif;
+}
+
+// The rows of the frame in the order the file stores them.
+std::vector<int> RowOrder(const GifFrame& f) {
+  std::vector<int> rows;
+  rows.reserve(static_cast<std::size_t>(f.height));
+  if (!f.interlaced) {
+    for (int y = 0; y < f.height; ++y) rows.push_back(y);
+    return rows;
+  }
+  static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < f.height; y += kStep[pass]) rows.push_back(y);
+  return rows;
+}
+
+ImageError DecodeRows(GifFileType* gif, const GifSource& src, const GifFrame& f, Image& img,
+                      const DecodeProgress& progress) {
+  for (int y = 0; y < img.height; ++y) {
+    std::uint8_t* row = img.row(y);
+    for (int x = 0; x < img.width; ++x) PutPixel(row + x * Image::kBytesPerPixel, f.background);
+  }
+  std::vector<GifPixelType> line(static_cast<std::size_t>(f.width));
+  RowTicker ticker(progress);
+  for (int y : RowOrder(f)) {
+    if (DGifGetLine(gif, line.data(), f.width) != GIF_OK) return ErrorOf(gif->Error, src);
+    std::uint8_t* out = img.row(f.top + y) + static_cast<std::size_t>(f.left) * Image::kBytesPerPixel;
+    for (GifPixelType index : line) {
+      if (index >= f.colors.size()) return ImageError::kCorrupt;
+      PutPixel(out, f.colors[index]);
+      out += Image::kBytesPerPixel;
+    }
+    if (!ticker.rowDone()) return ImageError::kBrokenOff;
+  }
+  return ImageError::kNone;
+}
+
+}  // namespace
+
+bool ProbeGif(std::span<const std::uint8_t> data) {
+  return data.size() >= 6 && (std::memcmp(data.data(), "GIF87a", 6) == 0 ||
+                              std::memcmp(data.data(), "GIF89a", 6) == 0);
+}
+
+InfoResult ReadGifInfo(std::span<const std::uint8_t> data, const Limits& limits) {
+  if (!ProbeGif(data)) return ImageError::kCorrupt;
+  GifSource src{data};
+  ImageError error = ImageError::kNone;
+  GifFile gif = Open(src, error);
+  if (!gif) return error;
+  GifFrame frame;
+  if (ImageError e = ReadFrame(gif.get(), src, limits, frame); e != ImageError::kNone) return e;
+  return frame.canvas;
+}
+
+DecodeResult DecodeGif(std::span<const std::uint8_t> data, const Limits& limits,
+                       const DecodeProgress& progress) {
+  if (!ProbeGif(data)) return ImageError::kCorrupt;
+  GifSource src{data};
+  ImageError error = ImageError::kNone;
+  GifFile gif = Open(src, error);
+  if (!gif) return error;
+  GifFrame frame;
+  if (ImageError e = ReadFrame(gif.get(), src, limits, frame); e != ImageError::kNone) return e;
+  if (TooShortForFrame(frame, data.size())) return ImageError::kTruncated;
+  auto img = AllocateImage(frame.canvas);
+  if (!img) return img;
+  try {
+    if (ImageError e = DecodeRows(gif.get(), src, frame, img.value(), progress);
+        e != ImageError::kNone)
+      return e;
+  } catch (const std::bad_alloc&) {
+    return ImageError::kNoMemory;
+  }
+  if (frame.canvas.colorDepth <= 8) img->palette = frame.colors;
+  return img;
+}
+
+}  // namespace lumadex::imaging

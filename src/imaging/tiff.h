@@ -1,0 +1,36 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// TIFF files (".TIF") through libtiff: the first directory, stripped or
+// tiled, in every compression this libtiff has (LZW included) and every
+// photometric interpretation its RGBA reader converts, turned upright by
+// the orientation tag. Alpha is blended over the grey box colour.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "imaging/image.h"
+#include "imaging/progress.h"
+#include "imaging/result.h"
+
+namespace lumadex::imaging {
+
+// True when the data starts with a TIFF (or BigTIFF) byte-order header.
+bool ProbeTiff(std::span<const std::uint8_t> data);
+
+// Size (upright) and depth (bits per sample x samples per pixel) from the
+// first directory, checked as for a decode.
+InfoResult ReadTiffInfo(std::span<const std::uint8_t> data, const Limits& limits);
+
+// Decodes the first picture. The picture, strip and tile sizes are checked
+// against the limits before anything is allocated, and libtiff's own
+// largest allocation is capped. Errors: kBadSize, kNoMemory,
+// kUnsupportedCompression for a compression this libtiff lacks,
+// kUnsupported for a sample layout its RGBA reader refuses, kTruncated when
+// the data ends early, kCorrupt, kBrokenOff. libtiff's messages are
+// swallowed.
+DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const Limits& limits,
+                        const DecodeProgress& progress = {});
+
+}  // namespace lumadex::imaging

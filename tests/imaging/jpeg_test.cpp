@@ -1,0 +1,157 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/jpeg.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "imaging/lib_builders.h"
+#include "imaging/lib_cases.h"
+#include "imaging/lib_test_support.h"
+
+namespace lumadex::imaging {
+namespace {
+
+using namespace testing;  // NOLINT: the builders and colours
+
+// Solid blocks written at quality 100 without chroma subsampling come back
+// within a few levels.
+constexpr int kTolerance = 6;
+
+class JpegDecodes : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(JpegDecodes, PixelForPixelWithinTolerance) {
+  const GoodCase& c = GetParam();
+  EXPECT_TRUE(ProbeJpeg(c.file));
+  auto img = DecodeJpeg(c.file, Limits{});
+  ASSERT_TRUE(img.ok()) << img.errorNumber();
+  EXPECT_EQ(img->width, c.width);
+  EXPECT_EQ(img->height, c.height);
+  EXPECT_EQ(img->colorDepth, c.depth);
+  EXPECT_TRUE(PixelsNear(img.value(), c.pixels, kTolerance));
+  auto info = ReadJpegInfo(c.file, Limits{});
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->width, c.width);
+  EXPECT_EQ(info->height, c.height);
+  EXPECT_EQ(info->colorDepth, c.depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, JpegDecodes, ::testing::ValuesIn(JpegGoodCases()),
+                         [](const auto& i) { return i.param.name; });
+
+TEST(Jpeg, GreyPicturesKeepAGreyRamp) {
+  auto img = DecodeJpeg(MakeJpeg({.pixels = std::vector<Rgb>(256, W), .kind = JpegKind::kGrey}),
+                        Limits{});
+  ASSERT_TRUE(img.ok());
+  ASSERT_EQ(img->palette.size(), 256u);
+  EXPECT_EQ(img->palette[77], (Rgb{77, 77, 77}));
+}
+
+class JpegRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(JpegRefuses, WithTheRightError) {
+  const BadCase& c = GetParam();
+  EXPECT_EQ(DecodeJpeg(c.file, c.limits).error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, JpegRefuses, ::testing::ValuesIn(JpegBadCases()),
+                         [](const auto& i) { return i.param.name; });
+
+TEST(Jpeg, ManyScansJustBelowTheLimitStillDecode) {
+  // The simple progression has ten scans, far below the limit; the test
+  // table's 253-scan file is refused.
+  auto img = DecodeJpeg(MakeJpeg({.pixels = Blocks(2, {R, G, B, W}), .progressive = true}), Limits{});
+  EXPECT_TRUE(img.ok());
+}
+
+TEST(Jpeg, AMissingEndMarkerDoesNotSpoilACompletePicture) {
+  Bytes file = MakeJpeg({.pixels = Blocks(2, {R, G, B, W})});
+  auto img = DecodeJpeg(Cut(file, 2), Limits{});
+  ASSERT_TRUE(img.ok()) << img.errorNumber();
+  EXPECT_TRUE(PixelsNear(img.value(), Blocks(2, {R, G, B, W}), kTolerance));
+}
+
+// ---- scaled decoding ----
+
+struct ScaleCase {
+  std::string name;
+  friend void PrintTo(const ScaleCase& c, std::ostream* os) { *os << c.name; }
+  int fileWidth, fileHeight;
+  JpegTarget target;
+  int eighths;
+};
+
+class JpegScaleChoice : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(JpegScaleChoice, IsTheSmallestNotBelowTheTarget) {
+  const ScaleCase& c = GetParam();
+  EXPECT_EQ(JpegEighthsFor(c.fileWidth, c.fileHeight, c.target), c.eighths);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, JpegScaleChoice,
+    ::testing::Values(ScaleCase{"EighthExactly", 640, 480, {80, 60}, 1},
+                      ScaleCase{"OnePixelMoreNeedsTwoEighths", 640, 480, {81, 60}, 2},
+                      ScaleCase{"HalfExactly", 640, 480, {320, 240}, 4},
+                      ScaleCase{"HeightDecides", 640, 480, {100, 300}, 5},
+                      ScaleCase{"SidesRoundUp", 65, 9, {9, 2}, 1},
+                      ScaleCase{"LargerThanFileIsFullSize", 640, 480, {1000, 10}, 8}),
+    [](const auto& i) { return i.param.name; });
+
+struct ScaledDecode {
+  std::string name;
+  friend void PrintTo(const ScaledDecode& c, std::ostream* os) { *os << c.name; }
+  int orientation;
+  JpegTarget target;
+  JpegScale scale;  // used when target.width is 0
+  int width, height;
+};
+
+class JpegScaledDecode : public ::testing::TestWithParam<ScaledDecode> {};
+
+TEST_P(JpegScaledDecode, GivesTheScaledSizeAndTheColours) {
+  const ScaledDecode& c = GetParam();
+  // 64 x 48 stored: four quadrants of whole 8 x 8 blocks, so that every
+  // scale keeps the corner colours.
+  std::vector<Rgb> px;
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) px.push_back(y < 24 ? (x < 32 ? R : G) : (x < 32 ? B : W));
+  Bytes file = MakeJpeg({.width = 64, .height = 48, .pixels = px,
+                         .app1 = c.orientation == 1 ? Bytes{} : ExifApp1(c.orientation)});
+  auto img = c.target.width ? DecodeJpegScaled(file, Limits{}, c.target)
+                            : DecodeJpegScaled(file, Limits{}, c.scale);
+  ASSERT_TRUE(img.ok()) << img.errorNumber();
+  EXPECT_EQ(img->width, c.width);
+  EXPECT_EQ(img->height, c.height);
+  if (c.orientation == 1) {
+    Image& i = img.value();
+    auto near = [](Rgb a, Rgb b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 12; };
+    EXPECT_TRUE(near(i.at(0, 0), R));
+    EXPECT_TRUE(near(i.at(i.width - 1, 0), G));
+    EXPECT_TRUE(near(i.at(0, i.height - 1), B));
+    EXPECT_TRUE(near(i.at(i.width - 1, i.height - 1), W));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, JpegScaledDecode,
+    ::testing::Values(ScaledDecode{"Half", 1, {0, 0}, {1, 2}, 32, 24},
+                      ScaledDecode{"Quarter", 1, {0, 0}, {1, 4}, 16, 12},
+                      ScaledDecode{"Eighth", 1, {0, 0}, {1, 8}, 8, 6},
+                      ScaledDecode{"ThreeEighths", 1, {0, 0}, {3, 8}, 24, 18},
+                      ScaledDecode{"OneThirdRoundsUpToThreeEighths", 1, {0, 0}, {1, 3}, 24, 18},
+                      ScaledDecode{"MoreThanOneIsFullSize", 1, {0, 0}, {2, 1}, 64, 48},
+                      ScaledDecode{"TargetPicksQuarter", 1, {16, 12}, {}, 16, 12},
+                      ScaledDecode{"TargetOneMorePicksThreeEighths", 1, {17, 12}, {}, 24, 18},
+                      // Upright the picture is 48 x 64; the target is upright too.
+                      ScaledDecode{"TargetIsUpright", 6, {12, 16}, {}, 12, 16}),
+    [](const auto& i) { return i.param.name; });
+
+TEST(JpegScaled, ABadScaleIsRefused) {
+  Bytes file = MakeJpeg({.pixels = Blocks(2, {R, G, B, W})});
+  EXPECT_EQ(DecodeJpegScaled(file, Limits{}, JpegScale{0, 1}).error(), ImageError::kBadSize);
+}
+
+}  // namespace
+}  // namespace lumadex::imaging

@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/png.h"
+
+#include <gtest/gtest.h>
+
+#include "imaging/lib_builders.h"
+#include "imaging/lib_cases.h"
+#include "imaging/lib_test_support.h"
+
+namespace lumadex::imaging {
+namespace {
+
+using namespace testing;  // NOLINT: the builders and colours
+
+class PngDecodes : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(PngDecodes, PixelForPixel) {
+  const GoodCase& c = GetParam();
+  EXPECT_TRUE(ProbePng(c.file));
+  auto img = DecodePng(c.file, Limits{});
+  ASSERT_TRUE(img.ok()) << img.errorNumber();
+  EXPECT_EQ(img->width, c.width);
+  EXPECT_EQ(img->height, c.height);
+  EXPECT_EQ(img->colorDepth, c.depth);
+  EXPECT_EQ(PixelsOf(img.value()), c.pixels);
+  auto info = ReadPngInfo(c.file, Limits{});
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->colorDepth, c.depth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, PngDecodes, ::testing::ValuesIn(PngGoodCases()),
+                         [](const auto& i) { return i.param.name; });
+
+TEST(Png, PalettePicturesKeepTheirTableWithTransparencyOnTheGreyBox) {
+  auto img = DecodePng(MakePng({.colorType = 3, .palette = {R, G}, .paletteAlpha = {0},
+                                .rows = {{0, 1}, {1, 0}}}),
+                       Limits{});
+  ASSERT_TRUE(img.ok());
+  EXPECT_EQ(img->palette, (std::vector<Rgb>{Rgb{192, 192, 192}, G}));
+}
+
+TEST(Png, DirectColourKeepsNoTable) {
+  auto img = DecodePng(MakePng({.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}}), Limits{});
+  ASSERT_TRUE(img.ok());
+  EXPECT_TRUE(img->palette.empty());
+}
+
+class PngRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(PngRefuses, WithTheRightError) {
+  const BadCase& c = GetParam();
+  EXPECT_EQ(DecodePng(c.file, c.limits).error(), c.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Malformed, PngRefuses, ::testing::ValuesIn(PngBadCases()),
+                         [](const auto& i) { return i.param.name; });
+
+}  // namespace
+}  // namespace lumadex::imaging
