@@ -15,7 +15,14 @@ namespace {
 // 1/16 shares lose nothing to rounding: the last share takes what the first
 // three leave.
 constexpr int kOne = 16;
-constexpr int kMax = 255 * kOne;
+// A pixel with its carried error may lie up to this far beyond the cube; the
+// palette colour is chosen for that point, not for the cube's surface, so a
+// colour at the edge of the cube that the palette lacks is still reached by
+// mixing (pure green from greens and whites, not greys only). Farther error
+// is dropped, so a colour that no mix reaches does not leave streaks.
+constexpr int kReach = 128;
+constexpr int kLow = -kReach * kOne;
+constexpr int kHigh = (255 + kReach) * kOne;
 
 void MapNearest(const Image& src, Image& out, NearestColor& nearest, RowTicker& ticker,
                 bool& stopped) {
@@ -54,8 +61,8 @@ void Diffuse(const Image& src, Image& out, NearestColor& nearest, RowTicker& tic
       int* e = &cur[static_cast<std::size_t>(x + 1) * 3];
       const int v[3] = {p[2] * kOne + e[0], p[1] * kOne + e[1], p[0] * kOne + e[2]};
       int want[3];
-      for (int c = 0; c < 3; ++c) want[c] = std::clamp((v[c] + kOne / 2) >> 4, 0, 255);
-      const Rgb& got = nearest.Color(nearest.Find(want[0], want[1], want[2]));
+      for (int c = 0; c < 3; ++c) want[c] = (std::clamp(v[c], kLow, kHigh) + kOne / 2) >> 4;
+      const Rgb& got = nearest.Color(nearest.FindAnywhere(want[0], want[1], want[2]));
       PutPixel(d + 4 * x, got);
       const int have[3] = {got.r, got.g, got.b};
       int* ahead = &cur[static_cast<std::size_t>(x + 1 + step) * 3];
@@ -63,7 +70,7 @@ void Diffuse(const Image& src, Image& out, NearestColor& nearest, RowTicker& tic
       int* belowBehind = &next[static_cast<std::size_t>(x + 1 - step) * 3];
       int* belowAhead = &next[static_cast<std::size_t>(x + 1 + step) * 3];
       for (int c = 0; c < 3; ++c) {
-        const int err = std::clamp(v[c], 0, kMax) - have[c] * kOne;
+        const int err = std::clamp(v[c], kLow, kHigh) - have[c] * kOne;
         const int e7 = err * 7 / 16, e3 = err * 3 / 16, e5 = err * 5 / 16;
         ahead[c] += e7;
         belowBehind[c] += e3;

@@ -42,6 +42,24 @@ class NearestColor {
     return best;
   }
 
+  // The same for a colour beyond the cube (the carried error of a dither can
+  // lead there): a plain search over the whole palette.
+  int FindAnywhere(int r, int g, int b) {
+    if ((r | g | b) >= 0 && r < 256 && g < 256 && b < 256) {
+      return Find(r, g, b);
+    }
+    int best = 0;
+    int bestDist = Distance(0, r, g, b);
+    for (int i = 1; i < static_cast<int>(palette_.size()); ++i) {
+      const int d = Distance(i, r, g, b);
+      if (d < bestDist) {
+        bestDist = d;
+        best = i;
+      }
+    }
+    return best;
+  }
+
   const Rgb& Color(int index) const { return palette_[index]; }
 
  private:
