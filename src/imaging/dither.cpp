@@ -20,7 +20,7 @@ constexpr int kOne = 16;
 // colour at the edge of the cube that the palette lacks is still reached by
 // mixing (pure green from greens and whites, not greys only). Farther error
 // is dropped, so a colour that no mix reaches does not leave streaks.
-constexpr int kReach = 128;
+constexpr int kReach = NearestColor::kReach;
 constexpr int kLow = -kReach * kOne;
 constexpr int kHigh = (255 + kReach) * kOne;
 
@@ -62,7 +62,7 @@ void Diffuse(const Image& src, Image& out, NearestColor& nearest, RowTicker& tic
       const int v[3] = {p[2] * kOne + e[0], p[1] * kOne + e[1], p[0] * kOne + e[2]};
       int want[3];
       for (int c = 0; c < 3; ++c) want[c] = (std::clamp(v[c], kLow, kHigh) + kOne / 2) >> 4;
-      const Rgb& got = nearest.Color(nearest.FindAnywhere(want[0], want[1], want[2]));
+      const Rgb& got = nearest.Color(nearest.Find(want[0], want[1], want[2]));
       PutPixel(d + 4 * x, got);
       const int have[3] = {got.r, got.g, got.b};
       int* ahead = &cur[static_cast<std::size_t>(x + 1 + step) * 3];
