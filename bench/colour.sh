@@ -89,7 +89,7 @@ for ((r = 1; r <= ROUNDS; r++)); do
   done
 done
 
-resize_ms=$("$TOOL" time-resize 3000 2000 1620 1080 15)
+read -r resize_cpu_ms resize_wall_ms < <("$TOOL" time-resize 3000 2000 1620 1080 15)
 
 # --- report --------------------------------------------------------------------
 echo
@@ -103,9 +103,9 @@ for n in "${names[@]}"; do
   echo "$n $psnr $colours"
 done >quality.txt
 
-python3 - "$resize_ms" <<'PY'
+python3 - "$resize_cpu_ms" "$resize_wall_ms" <<'PY'
 import statistics, sys
-resize_ms = float(sys.argv[1])
+resize_ms, resize_wall = float(sys.argv[1]), float(sys.argv[2])
 rows = {}
 for line in open("times.txt"):
     n, a, c = line.split()
@@ -121,7 +121,7 @@ for n, pairs in rows.items():
           f"{statistics.median(a for a, _ in pairs):10.1f} {ratio[n]:9.2f} "
           f"{float(quality[n][0]):8.2f} {quality[n][1]:>8}")
 print(f"{'resample':10} {resize_ms:10.1f} {anchor:10.1f} {resize_ms / anchor:9.3f}   "
-      "(3000x2000 -> 1620x1080 in memory, one core)")
+      f"(3000x2000 -> 1620x1080 in memory, one core: processor time; wall {resize_wall:.1f} ms)")
 print()
 def verdict(ok): return "met" if ok else "NOT met"
 print(f"goal 236 colours <= 2.5 x anchor: {ratio['ours-236']:.2f} {verdict(ratio['ours-236'] <= 2.5)}")

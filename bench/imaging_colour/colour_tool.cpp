@@ -12,10 +12,12 @@
 //   lumadex-colour resize W H IN.ppm OUT.ppm   resize mode 3
 //   lumadex-colour psnr SOURCE.ppm OTHER.ppm   PSNR after a 1.5-pixel blur
 //   lumadex-colour time-resize W H NW NH RUNS  median ms of Resize in memory
+//                                              (processor time, then wall clock)
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -66,16 +68,27 @@ int Run(const std::vector<std::string>& a) {
   }
   if (cmd == "time-resize" && a.size() == 6) {
     const imaging::Image src = bench::MakePhoto(Number(a[1].c_str()), Number(a[2].c_str()), 7);
-    std::vector<double> ms;
+    // Processor time of this thread, so that other work on a shared machine
+    // counts less; the wall-clock median follows it.
+    auto cpuMs = [] {
+      timespec t{};
+      clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+      return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    std::vector<double> cpu, wall;
     for (int i = 0; i < std::max(1, Number(a[5].c_str())); ++i) {
+      const double c0 = cpuMs();
       const auto t0 = std::chrono::steady_clock::now();
       const imaging::Image out = imaging::Resize(src, Number(a[3].c_str()), Number(a[4].c_str()));
       const auto t1 = std::chrono::steady_clock::now();
+      const double c1 = cpuMs();
       if (out.width == 0) return Fail("bad size");
-      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      cpu.push_back(c1 - c0);
+      wall.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("%.2f\n", ms[ms.size() / 2]);
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    std::printf("%.2f %.2f\n", cpu[cpu.size() / 2], wall[wall.size() / 2]);
     return 0;
   }
   const bool twoFiles = a.size() >= 3;
