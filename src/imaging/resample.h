@@ -1,0 +1,26 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The resampler behind the buffer's resize mode 3: one good resample from
+// any size to any size, each axis on its own (one may shrink while the other
+// grows).
+#pragma once
+
+#include "imaging/image.h"
+
+namespace lumadex::imaging {
+
+// Resamples the picture to newWidth x newHeight. An axis that shrinks is
+// area-averaged (each new pixel is the exact mean of the source area it
+// covers); an axis that grows is interpolated with the Catmull-Rom cubic,
+// clamped at the edges so that the corner pixels keep their colours. An axis
+// that keeps its size is copied. The two passes are separable and run in
+// 8-bit fixed point, so a constant picture stays exactly constant.
+//
+// The result is direct colour: a source of 16 bits or less becomes 24 bits
+// without a palette, since blended pixels need not be in the old palette; a
+// picture that keeps its size is returned as it is. Returns an empty Image
+// (width 0) when the source is empty or a new side is outside 1..32767.
+Image Resize(const Image& source, int newWidth, int newHeight);
+
+}  // namespace lumadex::imaging
