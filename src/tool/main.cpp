@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_store.h"
+#include "tool/image_command.h"
 #include "tool/queue_command.h"
 #include "tool/settings_command.h"
 
@@ -20,7 +21,8 @@ namespace {
 
 const char* kUsage =
     "usage: lumadex-tool settings ...   read and write settings (lumadex-tool settings --help)\n"
-    "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n";
+    "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n"
+    "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n";
 
 std::string programDir() {
   char buf[4096];
@@ -49,6 +51,7 @@ int main(int argc, char** argv) {
     return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
   }
   if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr);
+  if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
   std::cerr << "lumadex-tool: unknown command '" << group << "'\n" << kUsage;
   return 2;
 }

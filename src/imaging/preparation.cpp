@@ -1,0 +1,414 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/preparation.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <ctime>
+#include <new>
+
+#include "common/text.h"
+#include "imaging/color_reduce.h"
+#include "imaging/decode_by_content.h"
+#include "imaging/display_colors.h"
+#include "imaging/gamma.h"
+#include "imaging/ico.h"
+#include "imaging/jpeg.h"
+#include "imaging/queue_fit.h"
+#include "imaging/resample.h"
+#include "imaging/store.h"
+#include "queue/file_errors.h"
+#include "queue/paths.h"
+#include "queue/record_io.h"
+
+namespace lumadex::imaging {
+namespace {
+
+constexpr int kCallbackLines = 25;
+constexpr int kThumbnailBytes = 4000;
+// Larger files than this are not read into memory (no picture the limits
+// allow needs more).
+constexpr off_t kMaxFileBytes = off_t{1} << 30;
+
+DecodeProgress progressFor(PrepareContext& ctx) {
+  DecodeProgress p;
+  p.callbackLines = kCallbackLines;
+  p.callback = [&ctx](int) {
+    if (ctx.processEvents) ctx.processEvents();
+    return !ctx.work.stopRequested;
+  };
+  return p;
+}
+
+void letEventsRun(PrepareContext& ctx) {
+  if (ctx.processEvents) ctx.processEvents();
+}
+
+// A stop was seen: no image work starts again, and the saver closes.
+void stopSeen(PrepareContext& ctx) {
+  ctx.work.preparationAborted = true;
+  if (ctx.work.saverWindowLoaded && ctx.unloadSaverWindow) ctx.unloadSaverWindow();
+}
+
+bool withCallbacks(int format) { return format == kFormatGif || format == kFormatJpg || format == kFormatPng; }
+
+// Decodes file bytes: a JPEG at a reduced scale when a target is given,
+// anything else by its content.
+DecodeResult decodeBytes(const std::vector<std::uint8_t>& bytes, const Limits& limits, const DecodeProgress& progress,
+                         const std::function<std::optional<JpegTarget>(int, int)>& scaleFor) {
+  std::span<const std::uint8_t> data(bytes);
+  if (scaleFor && ProbeJpeg(data)) {
+    InfoResult info = ReadJpegInfo(data, limits);
+    if (!info) return info.error();
+    if (auto target = scaleFor(info->width, info->height)) return DecodeJpegScaled(data, limits, *target, progress);
+  }
+  return DecodeByContent(data, limits, progress, IcoContentDecoders());
+}
+
+// The full picture's size: the file's header where the decode was scaled.
+void setDecoded(Picbuf& buffer, Image picture, const std::vector<std::uint8_t>& bytes, const Limits& limits) {
+  int w = picture.width, h = picture.height;
+  InfoResult info = ReadInfoByContent(bytes, limits, IcoContentDecoders());
+  if (info && (info->width != w || info->height != h)) {
+    w = info->width;
+    h = info->height;
+  }
+  buffer.set(std::move(picture), w, h);
+}
+
+LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format,
+                     const std::function<std::optional<JpegTarget>(int, int)>& scaleFor) {
+  ImageWorkFlags& w = ctx.work;
+  if (buffer.contents() != 0 || w.callbackDepth > 0 || w.preparationAborted) return {};
+  if (w.stopRequested) {
+    stopSeen(ctx);
+    return {};
+  }
+  FileRead file = ReadImageFileBytes(path);
+  if (file.error != 0) return {false, file.error};
+  const bool callbacks = withCallbacks(format);
+  DecodeProgress progress = callbacks ? progressFor(ctx) : DecodeProgress{};
+  if (callbacks) {
+    ctx.env.loading = true;
+    ++w.callbackDepth;
+  }
+  w.repaintHeld = false;
+  DecodeResult r = decodeBytes(file.bytes, ctx.limits, progress, scaleFor);
+  w.repaintHeld = true;
+  if (callbacks) --w.callbackDepth;
+  if (callbacks && w.stopRequested) {
+    stopSeen(ctx);
+    return {false, r ? 0 : r.errorNumber()};
+  }
+  if (!r) {
+    ctx.env.loading = false;
+    return {false, r.errorNumber()};
+  }
+  setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
+  if (callbacks) ctx.env.loading = false;
+  return {true, 0};
+}
+
+}  // namespace
+
+FileRead ReadImageFileBytes(const std::string& path) {
+  FileRead out;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    out.error = queue::FileErrorNumberFromErrno(errno);
+    return out;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    out.error = 53;
+    return out;
+  }
+  if (st.st_size > kMaxFileBytes) {
+    ::close(fd);
+    out.error = ErrorNumber(ImageError::kNoMemory);
+    return out;
+  }
+  try {
+    out.bytes.resize(static_cast<size_t>(st.st_size));
+  } catch (const std::bad_alloc&) {
+    ::close(fd);
+    out.error = 7;
+    return out;
+  }
+  size_t got = 0;
+  while (got < out.bytes.size()) {
+    ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      out.error = queue::FileErrorNumberFromErrno(errno);
+      break;
+    }
+    if (n == 0) break;  // the file shrank meanwhile: decode what is there
+    got += static_cast<size_t>(n);
+  }
+  out.bytes.resize(got);
+  ::close(fd);
+  return out;
+}
+
+std::optional<double> FileDateOf(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return std::nullopt;
+  std::tm local{};
+  time_t t = st.st_mtim.tv_sec;
+  if (!::localtime_r(&t, &local)) return std::nullopt;
+  // Local time, whole seconds, as the date values in queue files always were.
+  return queue::oleDateFromUnix(static_cast<double>(t) + static_cast<double>(local.tm_gmtoff));
+}
+
+LoadOutcome LoadImageFile(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format) {
+  return loadFile(ctx, buffer, path, format, {});
+}
+
+int LoadImageDirect(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int) {
+  if (ctx.work.callbackDepth > 0 || ctx.work.stopRequested) return 0;
+  FileRead file = ReadImageFileBytes(path);
+  if (file.error != 0) return file.error;
+  DecodeResult r = decodeBytes(file.bytes, ctx.limits, {}, {});
+  if (!r) return r.errorNumber();
+  setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
+  return 0;
+}
+
+void LoadIconImage(PrepareContext& ctx, Picbuf& buffer, const std::string& path) {
+  buffer.clear();
+  FileRead file = ReadImageFileBytes(path);
+  if (file.error != 0) return;
+  DecodeResult r = DecodeIco(file.bytes, ctx.limits);
+  if (!r) return;
+  Image icon = std::move(r).value();
+  if (icon.colorDepth > 8 && icon.colorDepth < 24) icon = IncreaseColors(icon, 24);
+  if (icon.colorDepth > 4) {
+    // Icons always end with at most 16 colours: the standard ones first.
+    Result<Image> reduced = ReduceColors(icon, 16, ReduceOptions{false, true});
+    if (!reduced && IsBrokenOff(reduced.error())) reduced = ReduceColors(icon, 16, ReduceOptions{true, true});
+    if (reduced) icon = std::move(reduced).value();
+  }
+  buffer.set(std::move(icon));
+}
+
+ThumbSize ThumbnailSize(int width, int height) {
+  if (width <= 0 || height <= 0) return {0, 0};
+  double ratio = static_cast<double>(width) / static_cast<double>(height);
+  if (ratio > 1.33) return {152, std::max(1, height * 152 / width)};
+  return {std::max(1, width * 114 / height), 114};
+}
+
+bool MakeThumbnail(PrepareContext& ctx, Picbuf& source, Picbuf& scratch) {
+  queue::BusyGuard busy(ctx.queue.fileBusy);
+  if (!busy.acquired() || source.contents() != 1) return false;
+  queue::QueueEntry& e = ctx.queue.entry;
+  try {
+    e.colorDepth = narrow16(source.colorDepth());
+    ThumbSize size = ThumbnailSize(source.fileWidth(), source.fileHeight());
+    if (size.width <= 0) return false;
+    Image thumb = Resize(source.picture(), size.width, size.height);
+    thumb.colorDepth = source.colorDepth();
+    scratch.set(std::move(thumb));
+    // Quality falls in steps of 5 from 95 until the JPEG fits its field;
+    // the last one stands even if it is still too long.
+    std::vector<std::uint8_t> jpeg;
+    int q = 95;
+    do {
+      Result<FileBytes> stored = StoreJpeg(scratch.picture(), q);
+      if (!stored) return false;
+      jpeg = std::move(stored).value();
+      q -= 5;
+    } while (jpeg.size() > static_cast<size_t>(kThumbnailBytes) && q > 4);
+    std::optional<double> date = FileDateOf(trimBlanks(e.path));
+    if (!date) return false;
+    e.width = narrow16(source.fileWidth());
+    e.height = narrow16(source.fileHeight());
+    e.infoValid = kTrue16;
+    e.thumbnail.fill(' ');
+    std::copy_n(jpeg.begin(), std::min(jpeg.size(), e.thumbnail.size()), e.thumbnail.begin());
+    e.fileTime = queue::FileTime::fromDate(*date);
+    ctx.work.entryChanged = true;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool LoadThumbnail(PrepareContext& ctx, Picbuf& buffer) {
+  queue::BusyGuard busy(ctx.queue.fileBusy);
+  if (!busy.acquired()) return false;
+  const auto& t = ctx.queue.entry.thumbnail;
+  DecodeResult r = DecodeJpeg(std::span<const std::uint8_t>(t.data(), t.size()), ctx.limits);
+  if (!r) return false;
+  buffer.set(std::move(r).value());
+  return true;
+}
+
+void ResizeBuffer(Picbuf& p, Picbuf& s, int width, int height, bool stretch) {
+  if (p.contents() != 1 || width <= 0 || height <= 0) return;
+  if (p.xresolution() == width && p.yresolution() == height) return;
+  Size16 size = ProportionalSize(p.xresolution(), p.yresolution(), narrow16(width), narrow16(height), stretch);
+  if (size.width <= 0 || size.height <= 0) return;
+  const int depth = p.colorDepth();
+  Image resized = Resize(p.picture(), size.width, size.height);
+  // Resampling blends colours: a picture of few colours becomes direct colour.
+  resized.colorDepth = depth > 8 ? depth : 24;
+  if (depth <= 8) resized.palette.clear();
+  s.set(std::move(resized));
+  int fw = p.fileWidth(), fh = p.fileHeight();
+  p.clear();
+  p.set(std::move(s.picture()), fw, fh);
+  s.clear();
+}
+
+bool PrepareNextImage(PrepareContext& ctx, int slot) {
+  ImageWorkFlags& w = ctx.work;
+  queue::QueueState& q = ctx.queue;
+  queue::QueueEntry& e = q.entry;
+  const std::string& queuePath = ctx.env.queueFilePath;
+
+  if (w.callbackDepth > 0 || w.preparing || w.positionDialogOpen || q.fileBusy || ctx.env.loading) return false;
+  w.preparing = true;
+  auto clearAndFail = [&] {
+    ctx.env.loading = false;
+    w.preparing = false;
+    return false;
+  };
+  // The end of every way that writes the position back.
+  auto finish = [&](bool result) {
+    q.header.position = q.currentPosition;
+    queue::PatchHeaderPosition(queuePath, q.header.position);
+    w.preparing = false;
+    return result;
+  };
+  auto trappedFail = [&] {
+    w.callbackDepth = 0;
+    q.fileBusy = false;
+    ctx.env.loading = false;
+    return finish(false);
+  };
+
+  bool read = false;
+  for (int i = 0; i < queue::kRecordTries && !read; ++i) read = queue::ReadEntry(q, queuePath, slot);
+  if (!read) {
+    w.preparing = false;
+    return false;
+  }
+  const std::string path = trimBlanks(e.path);
+  std::optional<double> date = FileDateOf(path);
+  if (!date) {
+    w.preparing = false;  // the file went away after it was chosen
+    return false;
+  }
+  if (!(e.fileTime.isDate() && e.fileTime.date == *date)) e.fileTime = queue::FileTime::none();
+  queue::SplitPath(path, q.pathParts);
+  std::string extension = q.pathParts.extension;
+  const int format = queue::ImageTypeOf(extension);
+  const bool saver = ctx.env.runMode == RunMode::Saver;
+  const bool cacheValid = e.fileTime.isDate() && isSet(e.infoValid);
+  const FitDefaults defaults = FitDefaultsOf(q.header);
+
+  try {
+    if (!cacheValid || saver) {
+      // Decode the file. A JPEG whose fitted size is at most half its own is
+      // decoded at a reduced scale: the same result for a fraction of the work.
+      auto scaleFor = [&](int fileW, int fileH) -> std::optional<JpegTarget> {
+        ThumbSize thumb = ThumbnailSize(fileW, fileH);
+        if (!saver) return JpegTarget{thumb.width, thumb.height};
+        FitEntry fe = FitEntryOf(e);
+        fe.width = narrow16(fileW);
+        fe.height = narrow16(fileH);
+        FitResult fit = ComputeFitSize(fe, defaults, ctx.env.screenWidthPx, ctx.env.screenHeightPx);
+        if (!fit.resize || fit.width <= 0 || fit.height <= 0) return std::nullopt;
+        return JpegTarget{std::max<int>(fit.width, cacheValid ? 1 : thumb.width),
+                          std::max<int>(fit.height, cacheValid ? 1 : thumb.height)};
+      };
+      if (format == kFormatIco) {
+        LoadIconImage(ctx, ctx.working, path);
+      } else {
+        LoadOutcome o = loadFile(ctx, ctx.working, path, format, scaleFor);
+        if (!o.loaded && o.error != 0 && !IsBrokenOff(o.error)) return trappedFail();
+        if (w.stopRequested || w.preparationAborted || !o.loaded) return clearAndFail();
+      }
+      if (w.stopRequested || w.preparationAborted) return clearAndFail();
+      if (!cacheValid) {
+        MakeThumbnail(ctx, ctx.working, ctx.scratch);
+        if (w.stopRequested || w.preparationAborted) return clearAndFail();
+        e.width = narrow16(ctx.working.fileWidth());
+        e.height = narrow16(ctx.working.fileHeight());
+        ctx.scratch.clear();
+        letEventsRun(ctx);
+      }
+    }
+
+    // The small previews show the thumbnail, never the full file.
+    if (!saver) {
+      Picbuf thumb;
+      if (LoadThumbnail(ctx, thumb)) {
+        ctx.working.clear();
+        ctx.working.set(std::move(thumb.picture()));
+      }
+    }
+
+    FitResult fit = ComputeFitSize(FitEntryOf(e), defaults, ctx.env.screenWidthPx, ctx.env.screenHeightPx);
+    if (!(saver && !fit.resize)) {
+      int fitW = fit.resize ? fit.width : e.width;
+      int fitH = fit.resize ? fit.height : e.height;
+      if (!saver && ctx.env.screenWidthPx > 0 && ctx.env.screenHeightPx > 0) {
+        // Scale the target to the preview window, ratios in single precision.
+        fitW = static_cast<int>(roundHalfEven(static_cast<float>(ctx.previewWidth) *
+                                              singleRatio(fitW, ctx.env.screenWidthPx)));
+        fitH = static_cast<int>(roundHalfEven(static_cast<float>(ctx.previewHeight) *
+                                              singleRatio(fitH, ctx.env.screenHeightPx)));
+      }
+      ResizeBuffer(ctx.working, ctx.scratch, fitW, fitH, fit.stretch != 0);
+      if (w.stopRequested || w.preparationAborted) return clearAndFail();
+      ctx.scratch.clear();
+    }
+    letEventsRun(ctx);
+
+    if (auto arg = QueueGammaArgument(q.header.gammaCorrect, ctx.settings.gammaCorrection);
+        arg && ctx.working.contents() == 1) {
+      Image corrected = Gamma(ctx.working.picture(), *arg);
+      ctx.working.picture() = std::move(corrected);
+    }
+    if (w.stopRequested || w.preparationAborted) return false;  // the session is ending
+    letEventsRun(ctx);
+  } catch (const std::bad_alloc&) {
+    return trappedFail();
+  }
+
+  if (ctx.working.contents() != 1) return clearAndFail();
+  if (w.preparationAborted) return false;
+
+  if (w.entryChanged) {
+    // Only the cached facts are written, and only while the slot still names
+    // this file, so that an edit made meanwhile in another window stays.
+    queue::EntryCacheFacts facts{e.fileTime, e.colorDepth, e.width, e.height, e.infoValid, e.thumbnail};
+    for (int i = 0; i < queue::kRecordTries; ++i)
+      if (queue::PatchEntryCache(queuePath, slot, path, facts)) break;
+    w.entryChanged = false;
+  }
+
+  if (NeedsDisplayReduction(ctx.env.screenColorDepth, ctx.working.colorDepth())) {
+    ++w.callbackDepth;
+    w.reducingColors = true;
+    DisplayReduction reduced =
+        ReduceToDisplayColors(ctx.working.picture(), ctx.env.screenColorDepth, saver ? progressFor(ctx) : DecodeProgress{});
+    w.reducingColors = false;
+    --w.callbackDepth;
+    ctx.working.picture() = std::move(reduced.picture);
+    if (w.stopRequested) w.preparationAborted = true;
+    if (w.preparationAborted || w.stopRequested || ctx.working.contents() != 1) return clearAndFail();
+  }
+  return finish(true);
+}
+
+}  // namespace lumadex::imaging

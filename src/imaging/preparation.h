@@ -1,0 +1,100 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// Turning a queue entry into a picture ready to paint: loading the file (or
+// the entry's thumbnail in the small previews), the thumbnail cache kept in
+// the entry, fitting, gamma and the reduction to the display's colours.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "common/environment.h"
+#include "imaging/image.h"
+#include "imaging/picbuf.h"
+#include "imaging/work_flags.h"
+#include "queue/state.h"
+#include "settings/settings.h"
+
+namespace lumadex::imaging {
+
+// Image type codes, from the file name's extension.
+inline constexpr int kFormatTif = 1, kFormatTga = 2, kFormatBmp = 3, kFormatGif = 4, kFormatPcx = 6,
+                     kFormatJpg = 7, kFormatIco = 8, kFormatPng = 10;
+
+// Where preparation works: the program's state, one window's buffers, and
+// what the window offers while long work runs.
+struct PrepareContext {
+  Environment& env;
+  queue::QueueState& queue;
+  ImageWorkFlags& work;
+  const settings::SettingsValues& settings;
+  Picbuf& working;
+  Picbuf& scratch;
+  // Lets the window handle pending events (input that ends the saver).
+  std::function<void()> processEvents;
+  // Closes the saver window when a stop was seen during a load.
+  std::function<void()> unloadSaverWindow;
+  // Size in pixels of the window's picture box, for the small previews.
+  int previewWidth = 0;
+  int previewHeight = 0;
+  Limits limits;
+};
+
+// The outcome of a load: whether the buffer holds a complete picture, and
+// the error number of a failed decode (0 when there was none).
+struct LoadOutcome {
+  bool loaded = false;
+  int error = 0;
+};
+
+// The file's whole contents; an error number of the file-error table when
+// it cannot be read (53 missing, 76 missing folder, 70 permission, ...).
+struct FileRead {
+  std::vector<std::uint8_t> bytes;
+  int error = 0;
+};
+FileRead ReadImageFileBytes(const std::string& path);
+
+// The last-modified date and time of a file as a date value (days since 30
+// December 1899, local time, whole seconds); nothing when it cannot be read.
+std::optional<double> FileDateOf(const std::string& path);
+
+// Decodes a file of one of the image types into the buffer (empty ones
+// only). GIF, JPG and PNG report progress every 25 lines, letting events
+// run; a stop request breaks the load off and the session ends.
+LoadOutcome LoadImageFile(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format);
+
+// A plain decode without progress; the error number, or 0.
+int LoadImageDirect(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format);
+
+// An icon, shown on the grey box, with at most 16 colours.
+void LoadIconImage(PrepareContext& ctx, Picbuf& buffer, const std::string& path);
+
+// Makes the current entry's thumbnail (at most 152 x 114 pixels, a JPEG of
+// at most 4000 bytes) and cached facts from the picture in `source`; the
+// scratch buffer is left holding the thumbnail. False when FileBusy is up
+// or the thumbnail cannot be made.
+bool MakeThumbnail(PrepareContext& ctx, Picbuf& source, Picbuf& scratch);
+
+// Thumbnail size for a picture: 152 wide for a ratio above 1.33, else 114 high.
+struct ThumbSize {
+  int width, height;
+  friend bool operator==(const ThumbSize&, const ThumbSize&) = default;
+};
+ThumbSize ThumbnailSize(int width, int height);
+
+// Loads the current entry's thumbnail into the buffer.
+bool LoadThumbnail(PrepareContext& ctx, Picbuf& buffer);
+
+// Resizes the buffer's picture to w x h (stretched) or into it
+// (proportional); nothing when it already has that size.
+void ResizeBuffer(Picbuf& picture, Picbuf& scratch, int width, int height, bool stretch);
+
+// Prepares the entry of a slot in the window's working buffer: decoded,
+// fitted, gamma-corrected and reduced to the display's colours. True when
+// the working buffer holds the prepared picture.
+bool PrepareNextImage(PrepareContext& ctx, int slot);
+
+}  // namespace lumadex::imaging
