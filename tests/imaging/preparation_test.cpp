@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Preparation end to end on real files in a real queue: cached facts and
+// thumbnail, fitting, previews, display depths, icons, stops, and the
+// write-back that must not undo another window's edit.
+#include "imaging/preparation.h"
+
+#include <gtest/gtest.h>
+#include <utime.h>
+
+#include <set>
+
+#include "common/text.h"
+#include "imaging/lib_builders.h"
+#include "queue/lifecycle.h"
+#include "queue/queue_fixture.h"
+#include "queue/record_io.h"
+
+namespace lumadex::imaging {
+namespace {
+
+using queue::test::QueueWorld;
+
+// A smooth picture that is far from blocky: a gradient with a few edges.
+std::vector<Rgb> Photo(int w, int h) {
+  std::vector<Rgb> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px.push_back(Rgb{static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h),
+                       static_cast<std::uint8_t>((x / 40 + y / 40) % 2 ? 200 : 40)});
+  return px;
+}
+
+std::size_t ColourCount(const Image& img) {
+  std::set<std::uint32_t> seen;
+  for (size_t i = 0; i < img.pixels.size(); i += 4)
+    seen.insert(img.pixels[i] | (img.pixels[i + 1] << 8) | (img.pixels[i + 2] << 16));
+  return seen.size();
+}
+
+class PreparationTest : public ::testing::Test {
+ protected:
+  PreparationTest() {
+    world.env.runMode = RunMode::Saver;
+    EXPECT_TRUE(queue::OpenCurrentQueue(world.ctx));
+  }
+  // Writes a JPEG and adds it; the slot.
+  int addJpeg(const std::string& name, int w, int h) {
+    queue::test::writeFile(world.dir / name, testing::MakeJpeg({w, h, Photo(w, h), testing::JpegKind::kColor, 90}));
+    EXPECT_EQ(world.add(name), -1);
+    return queue::SlotOf(world.state.header, world.state.header.count);
+  }
+  PrepareContext ctx() {
+    return PrepareContext{world.env, world.state, work, settings, working, scratch,
+                          [this] { if (onEvents) onEvents(); }, [this] { ++unloads; }, 152, 114, {}};
+  }
+  queue::QueueEntry stored(int slot) { return *queue::ReadEntryRecord(world.env.queueFilePath, slot); }
+
+  QueueWorld world;
+  ImageWorkFlags work;
+  settings::SettingsValues settings;
+  Picbuf working, scratch;
+  std::function<void()> onEvents;
+  int unloads = 0;
+};
+
+TEST(ThumbnailSize, Table) {
+  struct Row { int w, h; ThumbSize t; };
+  for (Row r : {Row{1000, 500, {152, 76}}, {400, 300, {152, 114}}, {133, 100, {151, 114}}, {300, 400, {85, 114}},
+                {152, 1, {152, 1}}}) {
+    EXPECT_EQ(ThumbnailSize(r.w, r.h), r.t) << r.w << "x" << r.h;
+  }
+}
+
+TEST_F(PreparationTest, SaverFitsToTheScreenAndCachesTheFacts) {
+  int slot = addJpeg("photo.jpg", 640, 400);
+  world.state.currentPosition = 1;
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  EXPECT_EQ(working.xresolution(), 640);  // proportional into 640 x 480
+  EXPECT_EQ(working.yresolution(), 400);
+  EXPECT_FALSE(work.preparing);
+  EXPECT_EQ(scratch.contents(), 0);
+  queue::QueueEntry e = stored(slot);
+  EXPECT_NE(e.infoValid, 0);
+  EXPECT_EQ(e.width, 640);
+  EXPECT_EQ(e.height, 400);
+  EXPECT_EQ(e.colorDepth, 24);
+  EXPECT_TRUE(e.fileTime.isDate());
+  EXPECT_EQ(e.thumbnail[0], 0xFF);
+  EXPECT_EQ(e.thumbnail[1], 0xD8);
+  // The thumbnail decodes to the thumbnail size.
+  Picbuf thumb;
+  world.state.entry = e;
+  ASSERT_TRUE(LoadThumbnail(c, thumb));
+  EXPECT_EQ(thumb.xresolution(), 152);
+  EXPECT_EQ(thumb.yresolution(), 95);
+  // The position was written back.
+  EXPECT_EQ(queue::ReadHeaderRecord(world.env.queueFilePath)->position, 1);
+}
+
+TEST_F(PreparationTest, LargeJpegIsDecodedAtAReducedScaleWithTheSameResult) {
+  int slot = addJpeg("big.jpg", 2560, 1920);  // fits 640 x 480 at a quarter
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  EXPECT_EQ(working.xresolution(), 640);
+  EXPECT_EQ(working.yresolution(), 480);
+  EXPECT_EQ(stored(slot).width, 2560);  // the file's own size is cached
+  EXPECT_EQ(stored(slot).height, 1920);
+}
+
+TEST_F(PreparationTest, PreviewUsesTheThumbnailScaledToThePreview) {
+  int slot = addJpeg("photo.jpg", 640, 480);
+  world.env.runMode = RunMode::PanePreview;
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  // 640 x 480 on a 640 x 480 screen, scaled into a 152 x 114 pane.
+  EXPECT_EQ(working.xresolution(), 152);
+  EXPECT_EQ(working.yresolution(), 114);
+  queue::QueueEntry before = stored(slot);
+  // A second run takes the cached thumbnail; touching the file remakes it.
+  working.clear();
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  EXPECT_EQ(stored(slot).fileTime.date, before.fileTime.date);
+  struct utimbuf later{1700000000, 1700000000};
+  ASSERT_EQ(::utime((world.dir / "photo.jpg").c_str(), &later), 0);
+  working.clear();
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  EXPECT_NE(stored(slot).fileTime.date, before.fileTime.date);
+}
+
+TEST_F(PreparationTest, FewColourDisplays) {
+  int slot = addJpeg("photo.jpg", 320, 200);
+  struct Row { Int16 depth; std::size_t maxColours; };
+  for (Row r : {Row{8, 256}, Row{4, 16}}) {
+    world.env.screenColorDepth = r.depth;
+    working.clear();
+    PrepareContext c = ctx();
+    ASSERT_TRUE(PrepareNextImage(c, slot)) << r.depth;
+    EXPECT_LE(working.colorDepth(), r.depth);
+    EXPECT_LE(ColourCount(working.picture()), r.maxColours);
+    EXPECT_GT(ColourCount(working.picture()), 4u);
+  }
+}
+
+TEST_F(PreparationTest, IconsShowOnTheGreyBoxWithSixteenColours) {
+  queue::test::writeFile(world.dir / "app.ico", testing::AlphaIco());
+  ASSERT_EQ(world.add("app.ico"), -1);
+  int slot = queue::SlotOf(world.state.header, 1);
+  world.state.header.smallMethod = 2;  // shown at its own size
+  world.state.header.largeMethod = 2;
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  EXPECT_LE(working.colorDepth(), 4);
+  EXPECT_LE(ColourCount(working.picture()), 16u);
+}
+
+TEST_F(PreparationTest, StopsAndBusyFlags) {
+  int slot = addJpeg("photo.jpg", 64, 48);
+  PrepareContext c = ctx();
+  work.positionDialogOpen = true;
+  EXPECT_FALSE(PrepareNextImage(c, slot));
+  EXPECT_FALSE(work.preparing);
+  work.positionDialogOpen = false;
+  // A stop before a GIF, JPG or PNG load: nothing is loaded and the session ends.
+  work.stopRequested = true;
+  work.saverWindowLoaded = true;
+  LoadOutcome o = LoadImageFile(c, working, world.dir / "photo.jpg", kFormatJpg);
+  EXPECT_FALSE(o.loaded);
+  EXPECT_EQ(working.contents(), 0);
+  EXPECT_TRUE(work.preparationAborted);
+  EXPECT_EQ(unloads, 1);
+}
+
+TEST_F(PreparationTest, AStopDuringTheLoadBreaksItOff) {
+  int slot = addJpeg("photo.jpg", 64, 480);
+  work.saverWindowLoaded = true;
+  onEvents = [this] { work.stopRequested = true; };
+  PrepareContext c = ctx();
+  EXPECT_FALSE(PrepareNextImage(c, slot));
+  EXPECT_TRUE(work.preparationAborted);
+  EXPECT_EQ(work.callbackDepth, 0);
+  EXPECT_GE(unloads, 1);
+}
+
+TEST_F(PreparationTest, UnreadableFileFailsQuietly) {
+  queue::test::writeText(world.dir / "broken.jpg", "not a picture at all");
+  ASSERT_EQ(world.add("broken.jpg"), -1);
+  PrepareContext c = ctx();
+  EXPECT_FALSE(PrepareNextImage(c, queue::SlotOf(world.state.header, 1)));
+  EXPECT_FALSE(work.preparing);
+  EXPECT_EQ(work.callbackDepth, 0);
+  EXPECT_FALSE(world.state.fileBusy);
+  EXPECT_TRUE(world.dialogs.shown.empty());
+}
+
+TEST_F(PreparationTest, WriteBackKeepsAnEditMadeMeanwhile) {
+  int slot = addJpeg("photo.jpg", 320, 200);
+  // While the picture loads, the configuration window moves the picture.
+  onEvents = [&] {
+    if (auto e = queue::ReadEntryRecord(world.env.queueFilePath, slot); e && e->originX != 77) {
+      e->originX = 77;
+      queue::WriteEntryRecord(world.env.queueFilePath, slot, *e);
+    }
+  };
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  queue::QueueEntry e = stored(slot);
+  EXPECT_EQ(e.originX, 77);       // the edit stays
+  EXPECT_NE(e.infoValid, 0);      // and the cached facts arrived
+}
+
+}  // namespace
+}  // namespace lumadex::imaging
