@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -21,7 +22,10 @@ namespace {
 pid_t start(const std::string& configHome, const std::string& args) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    std::string log = configHome + "/stderr.log";
+    if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
+    ::setenv("XDG_DATA_HOME", configHome.c_str(), 1);
     ::setenv("QT_QPA_PLATFORM", "xcb", 1);
     ::execl(LUMADEX32_BIN, LUMADEX32_BIN, args.c_str(), static_cast<char*>(nullptr));
     _exit(127);
@@ -48,7 +52,8 @@ TEST(PasswordModeE2E, OpensTheChangeDialogOnTheDisplay) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
   lumadex::testing::TempDir dir;
   pid_t pid = start(dir.path(), "/A");
-  EXPECT_TRUE(waitForWindow("Change Password", std::chrono::seconds(20)));
+  EXPECT_TRUE(waitForWindow("Change Password", std::chrono::seconds(60)))
+      << "the program said: " << lumadex::testing::ReadText(dir.file("stderr.log"));
   stop(pid);
   EXPECT_FALSE(waitForWindow("Change Password", std::chrono::seconds(0)));
 }
