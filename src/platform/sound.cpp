@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sound.h"
 
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -42,7 +43,16 @@ SoundStatus AsyncSoundPlayer::PlayImageSound(const std::string& path) {
   }
   // The previous thread has finished its sound; only its exit is left.
   if (worker_.joinable()) worker_.join();
-  worker_ = std::thread(&AsyncSoundPlayer::run, this, std::move(std::get<WavSound>(loaded)));
+  try {
+    worker_ = std::thread(&AsyncSoundPlayer::run, this, std::move(std::get<WavSound>(loaded)));
+  } catch (const std::system_error&) {
+    // No thread to play on: the sound is dropped like one without a device.
+    std::lock_guard lock(mutex_);
+    busy_ = false;
+    last_ = SoundStatus::NoDevice;
+    idle_.notify_all();
+    return SoundStatus::NoDevice;
+  }
   return SoundStatus::Started;
 }
 
