@@ -28,7 +28,8 @@ class SoundPlayer {
   virtual ~SoundPlayer() = default;
   // Starts playing a wave file and returns at once: Started, Busy while an
   // earlier sound still plays (the new one is dropped), or why the file was
-  // refused (nothing is played then, not even a default sound).
+  // refused or cannot be played (nothing is played then, not even a
+  // default sound).
   virtual SoundStatus PlayImageSound(const std::string& path) = 0;
 };
 
