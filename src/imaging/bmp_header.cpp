@@ -94,7 +94,7 @@ ImageError ReadPalette(std::span<const std::uint8_t> data, const RawFields& f, B
   std::size_t start = kBmpFileHeaderSize + f.headerSize;
   std::size_t count = std::size_t{1} << f.bitCount;
   if (f.colorsUsed != 0 && f.colorsUsed < count) count = f.colorsUsed;
-  if (h.pixelOffset > start && (h.pixelOffset - start) / entry < count)
+  if (h.pixelOffset >= start && (h.pixelOffset - start) / entry < count)
     count = (h.pixelOffset - start) / entry;
   if (count == 0) return ImageError::kCorrupt;
   ByteReader r(data, start);

@@ -106,6 +106,8 @@ std::vector<BadCase> BmpBadCases() {
       {"OffsetInsideHeader", WithByte(ok24, 10, 20), ImageError::kCorrupt},
       {"IndexBeyondPalette", MakeBmp({.bits = 8, .palette = {R, G}, .pixels = BmpRows({{0, 1}, {2, 0}})}),
        ImageError::kCorrupt},
+      {"NoRoomForPalette", WithByte(MakeBmp({.bits = 8, .palette = {R, G}, .pixels = Bytes(8)}), 10, 54),
+       ImageError::kCorrupt},
       {"PaletteCutShort", Cut(MakeBmp({.bits = 8, .palette = {R, G}}), 6), ImageError::kTruncated},
       {"NonContiguousMask",
        MakeBmp({.bits = 16, .compression = 3, .masks = {0xf801, 0x07e0, 0x001f}, .pixels = Bytes(8)}),
