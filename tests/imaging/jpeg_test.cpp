@@ -148,6 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledDecode{"TargetIsUpright", 6, {12, 16}, {}, 12, 16}),
     [](const auto& i) { return i.param.name; });
 
+TEST(JpegScaled, IsWorthItFromHalfTheSizeDown) {
+  EXPECT_TRUE(WorthDecodingScaled(640, 480, {320, 240}));
+  EXPECT_TRUE(WorthDecodingScaled(640, 480, {100, 50}));
+  EXPECT_FALSE(WorthDecodingScaled(640, 480, {321, 240}));
+  EXPECT_FALSE(WorthDecodingScaled(640, 480, {320, 241}));
+  EXPECT_FALSE(WorthDecodingScaled(640, 480, {0, 0}));
+}
+
 TEST(JpegScaled, ABadScaleIsRefused) {
   Bytes file = MakeJpeg({.pixels = Blocks(2, {R, G, B, W})});
   EXPECT_EQ(DecodeJpegScaled(file, Limits{}, JpegScale{0, 1}).error(), ImageError::kBadSize);
