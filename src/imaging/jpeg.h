@@ -53,6 +53,11 @@ struct JpegScale {
 // smaller does. The codec rounds scaled sides up.
 int JpegEighthsFor(int fileWidth, int fileHeight, JpegTarget target);
 
+// True when a picture fitted to `fitted` is at most half the file's upright
+// size each way: then a scaled decode saves most of the work and loses
+// nothing the fitted picture could show.
+bool WorthDecodingScaled(int fileWidth, int fileHeight, JpegTarget fitted);
+
 // Decodes at the smallest scale M/8 whose upright size is not below the
 // target. Errors as DecodeJpeg. The limits apply to the file's full size.
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,

@@ -210,6 +210,12 @@ int JpegEighthsFor(int fileWidth, int fileHeight, JpegTarget target) {
   return 8;
 }
 
+bool WorthDecodingScaled(int fileWidth, int fileHeight, JpegTarget fitted) {
+  return fitted.width > 0 && fitted.height > 0 &&
+         static_cast<long>(fitted.width) * 2 <= fileWidth &&
+         static_cast<long>(fitted.height) * 2 <= fileHeight;
+}
+
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,
                               JpegTarget target, const DecodeProgress& progress) {
   return Decode(data, limits, target, 8, progress);

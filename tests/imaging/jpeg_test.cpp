@@ -58,11 +58,36 @@ TEST_P(JpegRefuses, WithTheRightError) {
 INSTANTIATE_TEST_SUITE_P(Malformed, JpegRefuses, ::testing::ValuesIn(JpegBadCases()),
                          [](const auto& i) { return i.param.name; });
 
-TEST(Jpeg, ManyScansJustBelowTheLimitStillDecode) {
-  // The simple progression has ten scans, far below the limit; the test
-  // table's 253-scan file is refused.
+TEST(Jpeg, ProgressiveFilesWithAUsualScanCountDecode) {
+  // The simple progression has ten scans; the test table's 253-scan file
+  // (TooManyScans) is refused.
   auto img = DecodeJpeg(MakeJpeg({.pixels = Blocks(2, {R, G, B, W}), .progressive = true}), Limits{});
   EXPECT_TRUE(img.ok());
+}
+
+// A copy with a stray byte before each of the first `count` header
+// segments after the start of image; the codec warns once for each.
+Bytes WithStrayBytes(const Bytes& jpeg, int count) {
+  Bytes out(jpeg.begin(), jpeg.begin() + 2);
+  std::size_t at = 2;
+  for (int i = 0; at + 4 <= jpeg.size(); ++i) {
+    const bool scan = jpeg[at + 1] == 0xda;
+    if (i < count) out.push_back(0x00);
+    const std::size_t length = (jpeg[at + 2] << 8) | jpeg[at + 3];
+    out.insert(out.end(), jpeg.begin() + at, jpeg.begin() + at + 2 + length);
+    at += 2 + length;
+    if (scan) break;
+  }
+  out.insert(out.end(), jpeg.begin() + at, jpeg.end());
+  return out;
+}
+
+TEST(Jpeg, AFewWarningsArePassedOverButManyMeanCorrupt) {
+  Bytes file = MakeJpeg({.pixels = Blocks(2, {R, G, B, W})});
+  auto few = DecodeJpeg(WithStrayBytes(file, 3), Limits{});
+  ASSERT_TRUE(few.ok()) << few.errorNumber();
+  EXPECT_TRUE(PixelsNear(few.value(), Blocks(2, {R, G, B, W}), kTolerance));
+  EXPECT_EQ(DecodeJpeg(WithStrayBytes(file, 20), Limits{}).error(), ImageError::kCorrupt);
 }
 
 TEST(Jpeg, AMissingEndMarkerDoesNotSpoilACompletePicture) {
@@ -147,6 +172,14 @@ INSTANTIATE_TEST_SUITE_P(
                       // Upright the picture is 48 x 64; the target is upright too.
                       ScaledDecode{"TargetIsUpright", 6, {12, 16}, {}, 12, 16}),
     [](const auto& i) { return i.param.name; });
+
+TEST(JpegScaled, IsWorthItFromHalfTheSizeDown) {
+  EXPECT_TRUE(WorthDecodingScaled(640, 480, {320, 240}));
+  EXPECT_TRUE(WorthDecodingScaled(640, 480, {100, 50}));
+  EXPECT_FALSE(WorthDecodingScaled(640, 480, {321, 240}));
+  EXPECT_FALSE(WorthDecodingScaled(640, 480, {320, 241}));
+  EXPECT_FALSE(WorthDecodingScaled(640, 480, {0, 0}));
+}
 
 TEST(JpegScaled, ABadScaleIsRefused) {
   Bytes file = MakeJpeg({.pixels = Blocks(2, {R, G, B, W})});
