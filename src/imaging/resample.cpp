@@ -2,9 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Separable resampling in two passes. Each axis gets a table of weights: for
-// every new position, the first source index and a fixed number of taps. The
-// fixed tap count keeps the inner loops simple enough for the compiler to
-// vectorise; the weights are fixed point and sum exactly to one.
+// every new position, the first source index and a fixed number of taps, so
+// that the inner loops (resample_passes) have no edge cases; the weights are
+// fixed point and sum exactly to one. The passes are fused row by row, so no
+// full-size intermediate picture is made.
 #include "imaging/resample.h"
 
 #include <algorithm>
@@ -50,7 +51,9 @@ void PlaceTaps(AxisWeights& a, int src, int out, const std::vector<std::pair<int
   const int start = std::min(lo, src - a.taps);
   a.start[out] = start;
   double* row = &a.weights[static_cast<std::size_t>(out) * a.taps];
-  for (const auto& [j, w] : pairs) row[j - start] += w;
+  for (const auto& [j, w] : pairs) {
+    if (w != 0.0) row[j - start] += w;  // zero weights may lie outside the window
+  }
 }
 
 // Shrinking: each new pixel covers [i*s, (i+1)*s) of the source, s = src/dst,
@@ -168,11 +171,13 @@ class RowPass {
   resample::Kernel32 k32_;
 };
 
-// The pass that resamples one row across.
+// The pass that resamples one row across. Not copied or moved: the fast
+// loop keeps a reference to the weights.
 class ColumnPass {
  public:
-  ColumnPass(int src, int dst)
-      : ColumnPass(WeightsFor(src, dst, true), src) {}
+  ColumnPass(int src, int dst) : ColumnPass(WeightsFor(src, dst, true), src) {}
+  ColumnPass(const ColumnPass&) = delete;
+  ColumnPass& operator=(const ColumnPass&) = delete;
   void Row(const std::uint8_t* src, std::uint8_t* dst) const {
     if (!narrow_) {
       resample::HorizontalRowPlain(src, k32_, dst);

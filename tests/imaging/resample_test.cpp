@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <tuple>
 #include <vector>
 
 #include "imaging/colors.h"
@@ -62,10 +63,16 @@ TEST(Resize, HalvingACheckerboardGivesTheMeanGrey) {
   }
 }
 
+// Area averaging keeps the mean, with the narrow weights and with the wide
+// ones of a steep shrink.
 TEST(Resize, ShrinkingKeepsTheMean) {
-  const Image src = testing::PhotoLike(97, 61);
-  const Image out = Resize(src, 30, 20);
-  for (int c = 0; c < 3; ++c) EXPECT_NEAR(testing::MeanOf(out, c), testing::MeanOf(src, c), 0.6);
+  for (auto [w, h, nw, nh] : {std::tuple{97, 61, 30, 20}, {600, 20, 2, 3}}) {
+    const Image src = testing::PhotoLike(w, h);
+    const Image out = Resize(src, nw, nh);
+    for (int c = 0; c < 3; ++c) {
+      EXPECT_NEAR(testing::MeanOf(out, c), testing::MeanOf(src, c), 0.6) << w << " to " << nw;
+    }
+  }
 }
 
 TEST(Resize, GrowingKeepsTheCorners) {
