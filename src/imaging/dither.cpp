@@ -1,5 +1,6 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/picture_size.h"
 #include "imaging/dither.h"
 
 #include <algorithm>
@@ -94,6 +95,7 @@ Result<Image> MapToPalette(const Image& picture, std::span<const Rgb> palette, M
   Image out;
   out.width = picture.width;
   out.height = picture.height;
+  ReservePixels(out.pixels, picture.stride() * static_cast<std::size_t>(picture.height));
   out.pixels.resize(picture.stride() * static_cast<std::size_t>(picture.height));
   out.palette.assign(palette.begin(), palette.end());
   out.colorDepth = DepthForColors(static_cast<int>(palette.size()));

@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/picture_size.h"
 
+#include <sys/mman.h>
+
+#include <cstdint>
+
 #include <new>
 
 namespace lumadex::imaging {
@@ -32,6 +36,18 @@ std::uint64_t MaxDecodedUnits(std::uint64_t encodedBytes, std::uint64_t packetBy
   return encodedBytes / packetBytes * unitsPerPacket;
 }
 
+void ReservePixels(std::vector<std::uint8_t>& pixels, std::size_t bytes) {
+  pixels.reserve(bytes);
+  // A picture of several megabytes in huge pages takes a handful of page
+  // faults instead of one per 4 KB, a good part of a photo's decode time.
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (bytes < 2 * kHuge) return;
+  auto start = reinterpret_cast<std::uintptr_t>(pixels.data());
+  std::uintptr_t from = (start + kHuge - 1) & ~(kHuge - 1);
+  std::uintptr_t to = (start + bytes) & ~(kHuge - 1);
+  if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 DecodeResult AllocateImage(const ImageInfo& info) {
   auto bytes = CheckedMul(static_cast<std::uint64_t>(info.width),
                           static_cast<std::uint64_t>(info.height), Image::kBytesPerPixel);
@@ -41,6 +57,7 @@ DecodeResult AllocateImage(const ImageInfo& info) {
   img.height = info.height;
   img.colorDepth = info.colorDepth;
   try {
+    ReservePixels(img.pixels, static_cast<std::size_t>(*bytes));
     img.pixels.resize(static_cast<std::size_t>(*bytes), 0);
   } catch (const std::bad_alloc&) {
     return ImageError::kNoMemory;

@@ -7,6 +7,8 @@
 // picture is allocated.
 #pragma once
 
+#include <vector>
+
 #include <cstdint>
 #include <optional>
 
@@ -14,6 +16,10 @@
 #include "imaging/result.h"
 
 namespace lumadex::imaging {
+
+// Reserves room for a picture's pixels, in huge pages where the system
+// offers them for large pictures.
+void ReservePixels(std::vector<std::uint8_t>& pixels, std::size_t bytes);
 
 // kBadSize for a side of zero or less or beyond the maximum side, kNoMemory
 // for more pixels than the budget, kNone when the picture may be decoded.

@@ -3,12 +3,14 @@
 #include "imaging/preparation.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
 #include <new>
 
@@ -59,9 +61,9 @@ bool withCallbacks(int format) { return format == kFormatGif || format == kForma
 
 // Decodes file bytes: a JPEG at a reduced scale when a target is given,
 // anything else by its content.
-DecodeResult decodeBytes(const std::vector<std::uint8_t>& bytes, const Limits& limits, const DecodeProgress& progress,
+DecodeResult decodeBytes(std::span<const std::uint8_t> bytes, const Limits& limits, const DecodeProgress& progress,
                          const std::function<std::optional<JpegTarget>(int, int)>& scaleFor) {
-  std::span<const std::uint8_t> data(bytes);
+  std::span<const std::uint8_t> data = bytes;
   if (scaleFor && ProbeJpeg(data)) {
     InfoResult info = ReadJpegInfo(data, limits);
     if (!info) return info.error();
@@ -71,7 +73,7 @@ DecodeResult decodeBytes(const std::vector<std::uint8_t>& bytes, const Limits& l
 }
 
 // The full picture's size: the file's header where the decode was scaled.
-void setDecoded(Picbuf& buffer, Image picture, const std::vector<std::uint8_t>& bytes, const Limits& limits) {
+void setDecoded(Picbuf& buffer, Image picture, std::span<const std::uint8_t> bytes, const Limits& limits) {
   int w = picture.width, h = picture.height;
   InfoResult info = ReadInfoByContent(bytes, limits, IcoContentDecoders());
   if (info && (info->width != w || info->height != h)) {
@@ -134,16 +136,22 @@ FileRead ReadImageFileBytes(const std::string& path) {
     out.error = ErrorNumber(ImageError::kNoMemory);
     return out;
   }
-  try {
-    out.bytes.resize(static_cast<size_t>(st.st_size));
-  } catch (const std::bad_alloc&) {
+  // Fresh memory for a big file costs a page fault per 4 KB; in huge pages
+  // a photo of several megabytes takes a handful.
+  const size_t size = static_cast<size_t>(st.st_size);
+  constexpr size_t kHuge = size_t{2} << 20;
+  const size_t capacity = size >= kHuge / 2 ? (size + kHuge - 1) / kHuge * kHuge : std::max<size_t>(size, 1);
+  void* raw = capacity >= kHuge ? std::aligned_alloc(kHuge, capacity) : std::malloc(capacity);
+  if (!raw) {
     ::close(fd);
     out.error = 7;
     return out;
   }
+  if (capacity >= kHuge) ::madvise(raw, capacity, MADV_HUGEPAGE);
+  out.storage.reset(static_cast<std::uint8_t*>(raw), [](std::uint8_t* p) { std::free(p); });
   size_t got = 0;
-  while (got < out.bytes.size()) {
-    ssize_t n = ::read(fd, out.bytes.data() + got, out.bytes.size() - got);
+  while (got < size) {
+    ssize_t n = ::read(fd, out.storage.get() + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       out.error = queue::FileErrorNumberFromErrno(errno);
@@ -152,7 +160,7 @@ FileRead ReadImageFileBytes(const std::string& path) {
     if (n == 0) break;  // the file shrank meanwhile: decode what is there
     got += static_cast<size_t>(n);
   }
-  out.bytes.resize(got);
+  out.bytes = std::span<const std::uint8_t>(out.storage.get(), got);
   ::close(fd);
   return out;
 }
@@ -176,6 +184,20 @@ int LoadImageDirect(PrepareContext& ctx, Picbuf& buffer, const std::string& path
   FileRead file = ReadImageFileBytes(path);
   if (file.error != 0) return file.error;
   DecodeResult r = decodeBytes(file.bytes, ctx.limits, {}, {});
+  if (!r) return r.errorNumber();
+  setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
+  return 0;
+}
+
+int LoadImageForThumbnail(PrepareContext& ctx, Picbuf& buffer, const std::string& path) {
+  if (ctx.work.callbackDepth > 0 || ctx.work.stopRequested) return 0;
+  FileRead file = ReadImageFileBytes(path);
+  if (file.error != 0) return file.error;
+  auto scaleFor = [](int w, int h) -> std::optional<JpegTarget> {
+    ThumbSize t = ThumbnailSize(w, h);
+    return JpegTarget{t.width, t.height};
+  };
+  DecodeResult r = decodeBytes(file.bytes, ctx.limits, {}, scaleFor);
   if (!r) return r.errorNumber();
   setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
   return 0;
@@ -409,6 +431,66 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
     if (w.preparationAborted || w.stopRequested || ctx.working.contents() != 1) return clearAndFail();
   }
   return finish(true);
+}
+
+void PrepareThumbnailCell(ThumbnailCellContext& cell, int position) {
+  PrepareContext& ctx = cell.prep;
+  queue::QueueState& q = ctx.queue;
+  queue::QueueEntry& e = q.entry;
+  Picbuf& buffer = ctx.working;
+  auto blank = [&] { buffer.init(ctx.env.screenColorDepth, 74, 74, Rgb{0, 0, 0}); };
+
+  if (q.fileBusy) position = 0;
+  std::string path;
+  if (position > 0) {
+    int slot = queue::SlotOf(q.header, position);
+    bool read = false;
+    for (int i = 0; i < queue::kRecordTries && !read; ++i) read = queue::ReadEntry(q, ctx.env.queueFilePath, slot);
+    if (!read) {
+      position = 0;
+    } else {
+      path = trimBlanks(e.path);
+      queue::SplitPath(path, q.pathParts);
+      // The thumbnail is remade when it is missing or older than the file.
+      std::optional<double> date = FileDateOf(path);
+      if (queue::FileExists(path) == -1 && date && !(e.fileTime.isDate() && e.fileTime.date == *date && isSet(e.infoValid))) {
+        std::string extension = q.pathParts.extension;
+        int format = queue::ImageTypeOf(extension);
+        if (format == 0) {
+          cell.dialogs.message(q.pathParts.fullPath + kNotRecognizedSuffix);
+          return;
+        }
+        buffer.clear();
+        int error = 0;
+        if (format == kFormatIco) LoadIconImage(ctx, buffer, path);
+        else error = LoadImageForThumbnail(ctx, buffer, path);
+        if (error != 0 || buffer.contents() != 1) {
+          queue::ReportFileError(cell.dialogs, error != 0 ? error : ErrorNumber(ImageError::kCorrupt), path);
+          blank();
+          return;
+        }
+        if (MakeThumbnail(ctx, buffer, ctx.scratch)) {
+          for (int i = 0; i < queue::kRecordTries; ++i)
+            if (queue::WriteEntry(q, ctx.env.queueFilePath, slot)) break;
+          ctx.work.entryChanged = false;
+        }
+        ctx.scratch.clear();
+      }
+    }
+  }
+  if (position <= 0 || queue::FileExists(path) != -1) {
+    blank();
+    return;
+  }
+  if (!LoadThumbnail(ctx, buffer)) {
+    blank();
+    return;
+  }
+  if (cell.palette && NeedsDisplayReduction(ctx.env.screenColorDepth, buffer.colorDepth())) {
+    Result<Image> converted = ConvertToPalette(buffer.picture(), *cell.palette);
+    if (converted) buffer.picture() = std::move(converted).value();
+  }
+  ResizeBuffer(buffer, ctx.scratch, 74, 74, false);
 }
 
 }  // namespace lumadex::imaging

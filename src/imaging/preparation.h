@@ -7,13 +7,16 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "common/environment.h"
 #include "imaging/image.h"
 #include "imaging/picbuf.h"
 #include "imaging/work_flags.h"
+#include "platform/dialogs.h"
 #include "queue/state.h"
 #include "settings/settings.h"
 
@@ -52,7 +55,8 @@ struct LoadOutcome {
 // The file's whole contents; an error number of the file-error table when
 // it cannot be read (53 missing, 76 missing folder, 70 permission, ...).
 struct FileRead {
-  std::vector<std::uint8_t> bytes;
+  std::shared_ptr<std::uint8_t> storage;  // owns the bytes
+  std::span<const std::uint8_t> bytes;
   int error = 0;
 };
 FileRead ReadImageFileBytes(const std::string& path);
@@ -68,6 +72,11 @@ LoadOutcome LoadImageFile(PrepareContext& ctx, Picbuf& buffer, const std::string
 
 // A plain decode without progress; the error number, or 0.
 int LoadImageDirect(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format);
+
+// A decode for making a thumbnail: a JPEG is decoded at the smallest
+// reduced scale that still covers the thumbnail; the buffer remembers the
+// file's full size. The error number, or 0.
+int LoadImageForThumbnail(PrepareContext& ctx, Picbuf& buffer, const std::string& path);
 
 // An icon, shown on the grey box, with at most 16 colours.
 void LoadIconImage(PrepareContext& ctx, Picbuf& buffer, const std::string& path);
@@ -96,5 +105,20 @@ void ResizeBuffer(Picbuf& picture, Picbuf& scratch, int width, int height, bool 
 // fitted, gamma-corrected and reduced to the display's colours. True when
 // the working buffer holds the prepared picture.
 bool PrepareNextImage(PrepareContext& ctx, int slot);
+
+// The thumbnail browser's cells.
+struct ThumbnailCellContext {
+  PrepareContext& prep;   // its working buffer is the cell buffer
+  const Image* palette;   // the browser's palette holder, for few-colour displays
+  platform::Dialogs& dialogs;
+};
+
+// Fills the cell buffer with the thumbnail of the entry at a position (from
+// 1), fitted into 74 x 74; a black cell for no position, a missing file or
+// a file that cannot be read (which is reported).
+void PrepareThumbnailCell(ThumbnailCellContext& ctx, int position);
+
+// The message for a file whose extension is not an image type.
+inline constexpr const char* kNotRecognizedSuffix = " is not a recognized file type.";
 
 }  // namespace lumadex::imaging

@@ -6,6 +6,7 @@
 // that the inner loops (resample_passes) have no edge cases; the weights are
 // fixed point and sum exactly to one. The passes are fused row by row, so no
 // full-size intermediate picture is made.
+#include "imaging/picture_size.h"
 #include "imaging/resample.h"
 
 #include <algorithm>
@@ -259,6 +260,7 @@ Image Resize(const Image& source, int newWidth, int newHeight) {
   out.width = newWidth;
   out.height = newHeight;
   out.colorDepth = source.colorDepth > 16 ? source.colorDepth : 24;
+  ReservePixels(out.pixels, Bytes(newWidth, newHeight));
   out.pixels.resize(Bytes(newWidth, newHeight));
 
   const int sw = source.width, sh = source.height;

@@ -28,7 +28,7 @@ using imaging::Image;
 const char* kUsage =
     "usage: lumadex-tool image [--json] COMMAND ...\n"
     "  info FILE                   type, size and colour depth of the picture\n"
-    "  decode FILE OUT.png         the first picture, full size, upright\n"
+    "  decode FILE OUT.png         the first picture, full size, upright (.ppm and .bmp too)\n"
     "  prepare FILE OUT.png --screen WxH [--depth N] [--method 0|1|2|3] [--target 0|1]\n"
     "          [--fixed WxH] [--tiled] [--origin X,Y] [--gamma G]\n"
     "                              what the saver would paint, before tiling and centring\n"
@@ -54,8 +54,11 @@ std::optional<int> parseInt(const std::string& v, int lo, int hi) {
   return static_cast<int>(n);
 }
 
-bool writePng(const Image& img, const std::string& path) {
+// Writes a picture in the format its name asks for (.png, .ppm, .bmp, ...);
+// PNG when the name has no known suffix.
+bool writePicture(const Image& img, const std::string& path) {
   QImage q(img.pixels.data(), img.width, img.height, static_cast<qsizetype>(img.stride()), QImage::Format_RGB32);
+  if (q.save(QString::fromStdString(path))) return true;
   return q.save(QString::fromStdString(path), "PNG");
 }
 
@@ -150,7 +153,7 @@ int decode(const std::string& file, const std::string& outPath, std::ostream& er
   if (r.error) return fail(err, r.error, file);
   imaging::DecodeResult d = imaging::DecodeByContent(r.bytes, imaging::Limits{}, {}, imaging::IcoContentDecoders());
   if (!d) return fail(err, d.errorNumber(), file);
-  if (!writePng(d.value(), outPath)) return fail(err, imaging::ErrorNumber(imaging::ImageError::kWriteFailed), outPath);
+  if (!writePicture(d.value(), outPath)) return fail(err, imaging::ErrorNumber(imaging::ImageError::kWriteFailed), outPath);
   return 0;
 }
 
@@ -171,7 +174,7 @@ int prepare(const std::string& file, const std::string& outPath, const PrepareOp
     return fail(err, r.error ? r.error : (d ? imaging::ErrorNumber(imaging::ImageError::kCorrupt) : d.errorNumber()),
                 file);
   }
-  if (!writePng(p.working.picture(), outPath))
+  if (!writePicture(p.working.picture(), outPath))
     return fail(err, imaging::ErrorNumber(imaging::ImageError::kWriteFailed), outPath);
   return 0;
 }
@@ -190,7 +193,7 @@ int thumbnail(const std::string& file, const std::string& outPath, std::ostream&
   if (format == imaging::kFormatIco) {
     imaging::LoadIconImage(ctx, p.working, file);
   } else {
-    int number = imaging::LoadImageDirect(ctx, p.working, file, format);
+    int number = imaging::LoadImageForThumbnail(ctx, p.working, file);
     if (number) return fail(err, number, file);
   }
   if (p.working.contents() != 1) return fail(err, imaging::ErrorNumber(imaging::ImageError::kCorrupt), file);

@@ -209,5 +209,32 @@ TEST_F(PreparationTest, WriteBackKeepsAnEditMadeMeanwhile) {
   EXPECT_NE(e.infoValid, 0);      // and the cached facts arrived
 }
 
+TEST_F(PreparationTest, ThumbnailBrowserCells) {
+  addJpeg("photo.jpg", 640, 400);
+  queue::test::writeText(world.dir / "notes.txt", "text");
+  ASSERT_EQ(world.add("notes.txt"), -1);
+  addJpeg("gone.jpg", 64, 64);
+  std::filesystem::remove(world.dir / "gone.jpg");
+  world.env.screenColorDepth = 24;
+  PrepareContext c = ctx();
+  ThumbnailCellContext cell{c, nullptr, world.dialogs};
+
+  PrepareThumbnailCell(cell, 1);
+  EXPECT_EQ(working.xresolution(), 74);
+  EXPECT_EQ(working.yresolution(), 46);
+  EXPECT_NE(stored(queue::SlotOf(world.state.header, 1)).infoValid, 0);  // the thumbnail was kept
+
+  for (int position : {0, 3}) {
+    working.clear();
+    PrepareThumbnailCell(cell, position);
+    ASSERT_EQ(working.contents(), 1) << position;
+    EXPECT_EQ(working.xresolution(), 74);
+    EXPECT_EQ(ColourCount(working.picture()), 1u) << position;  // black
+  }
+  PrepareThumbnailCell(cell, 2);
+  ASSERT_EQ(world.dialogs.messages().size(), 1u);
+  EXPECT_EQ(world.dialogs.messages()[0], (world.dir / "notes.txt") + " is not a recognized file type.");
+}
+
 }  // namespace
 }  // namespace lumadex::imaging
