@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   X11Directory windows;
   platform::QtDialogs boxes(kProgramTitle);
   startup::ProgramState state;
-  startup::QtModeRunner modes(state, registry, boxes);
+  startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath());
 
   startup::StartupServices services{registry, display, windows, boxes, modes,
                                     [](const char* name) {

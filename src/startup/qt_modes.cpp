@@ -2,10 +2,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup/qt_modes.h"
 
+#include <QApplication>
+
 #include <iostream>
 
 #include "platform/password.h"
 #include "platform/password_dialogs.h"
+#include "platform/sound.h"
+#include "platform/wallpaper.h"
+#include "saver/ui/saver_window.h"
 
 namespace lumadex::startup {
 
@@ -17,7 +22,16 @@ int QtModeRunner::notYetAvailable(const char* what, bool showBox) {
 }
 
 int QtModeRunner::runConfigure() { return notYetAvailable("configuration window", true); }
-int QtModeRunner::runSaver() { return notYetAvailable("full-screen saver", true); }
+int QtModeRunner::runSaver() {
+  std::unique_ptr<platform::SoundPlayer> sound = platform::MakeSystemSoundPlayer();
+  platform::WallpaperOptions options;
+  const Int32 c = state_.settings.desktopColor;  // red in the low byte
+  options.background = (static_cast<std::uint32_t>(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+  platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);
+  saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
+  window.start();
+  return QApplication::exec();
+}
 int QtModeRunner::runPreview() { return notYetAvailable("hosted preview", false); }
 
 int QtModeRunner::runChangePassword() {

@@ -11,8 +11,8 @@ namespace lumadex::startup {
 // The run modes over Qt windows.
 class QtModeRunner : public ModeRunner {
  public:
-  QtModeRunner(ProgramState& state, const platform::Registry& reg, platform::Dialogs& boxes)
-      : state_(state), reg_(reg), boxes_(boxes) {}
+  QtModeRunner(ProgramState& state, const platform::Registry& reg, platform::Dialogs& boxes, std::string profilePath)
+      : state_(state), reg_(reg), boxes_(boxes), profilePath_(std::move(profilePath)) {}
   int runConfigure() override;
   int runSaver() override;
   int runChangePassword() override;
@@ -23,6 +23,7 @@ class QtModeRunner : public ModeRunner {
   ProgramState& state_;
   const platform::Registry& reg_;
   platform::Dialogs& boxes_;
+  std::string profilePath_;
 };
 
 }  // namespace lumadex::startup

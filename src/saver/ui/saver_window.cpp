@@ -1,0 +1,394 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "saver/ui/saver_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+#include <random>
+
+#include "common/text.h"
+#include "imaging/display_colors.h"
+#include "imaging/preparation.h"
+#include "platform/password.h"
+#include "platform/password_dialogs.h"
+#include "qvolib32/effect_table.h"
+#include "queue/paths.h"
+#include "saver/sequencer.h"
+
+namespace lumadex::saver {
+namespace {
+
+QColor colorOf(Int32 value) {
+  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+constexpr int kCloseRetryMs = 250;
+constexpr int kMaxCloseTries = 25;
+constexpr int kStopChangingMs = 60000;
+
+}  // namespace
+
+SaverWindow::SaverWindow(SaverServices services) : svc_(std::move(services)), random_(seededRandom()) {
+  setWindowTitle(kSaverWindowCaption);
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  std::random_device entropy;
+  seed_ = entropy();
+  changeTimer_.setSingleShot(false);
+  connect(&changeTimer_, &QTimer::timeout, this, &SaverWindow::changeTick);
+  closeRetry_.setSingleShot(true);
+  closeRetry_.setInterval(kCloseRetryMs);
+  connect(&closeRetry_, &QTimer::timeout, this, [this] {
+    if (work_.saverWindowLoaded) close();
+  });
+  stopChanging_.setInterval(kStopChangingMs);
+  connect(&stopChanging_, &QTimer::timeout, this, &SaverWindow::stopChangingTick);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&frameTimer_, &QTimer::timeout, this, &SaverWindow::frameStep);
+}
+
+SaverWindow::~SaverWindow() = default;
+
+QRect SaverWindow::targetRect() const { return primary_; }
+
+void SaverWindow::hideCursor() { setCursor(Qt::BlankCursor); }
+void SaverWindow::showCursor() { setCursor(Qt::ArrowCursor); }
+
+void SaverWindow::grabInput() {
+  grabKeyboard();
+  grabMouse();
+}
+
+void SaverWindow::releaseInput() {
+  releaseMouse();
+  releaseKeyboard();
+}
+
+void SaverWindow::start() {
+  // Load.
+  work_.saverWindowLoaded = true;
+  hideCursor();
+  moveCount_ = 0;
+  if (isSet(svc_.state.settings.useGreenTime)) stopChanging_.start();
+  arrange();
+  showFirstImage();
+}
+
+void SaverWindow::arrange() {
+  Environment& env = svc_.state.env;
+  settings::SettingsSource src{svc_.registry, svc_.profilePath};
+  settings::LoadSaverSettings(src, env, svc_.state.settings);
+  // Every monitor is covered; pictures go on the primary screen.
+  QRect all;
+  for (QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
+  QScreen* primaryScreen = QGuiApplication::primaryScreen();
+  QRect p = primaryScreen ? primaryScreen->geometry() : QRect(0, 0, env.screenWidthPx, env.screenHeightPx);
+  if (all.isEmpty()) all = p;
+  setGeometry(all);
+  primary_ = QRect(p.topLeft() - all.topLeft(), QSize(env.screenWidthPx > 0 ? env.screenWidthPx : p.width(),
+                                                      env.screenHeightPx > 0 ? env.screenHeightPx : p.height()));
+  target_ = QImage(primary_.size(), QImage::Format_RGB32);
+  target_.fill(colorOf(svc_.state.settings.backgroundColor));
+  // The change timer: above 32 seconds it ticks every SCTime x 10 ms and a
+  // change takes 100 ticks.
+  Int16 seconds = svc_.state.settings.changeSeconds;
+  longInterval_ = seconds > 32;
+  changeTimer_.setInterval(longInterval_ ? seconds * 10 : seconds * 1000);
+  paintBackdrop();
+}
+
+void SaverWindow::paintBackdrop() {
+  settings::SettingsValues& s = svc_.state.settings;
+  if (s.enterImage == 1 && settings::ReadCurrentWallpaper(svc_.registry) == "(None)") s.enterImage = 0;
+  if (s.effectCount != 0 && s.enterImage != 0) {
+    // The first transition starts from a picture of the desktop as it was.
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QPixmap desktop = screen->grabWindow(0);
+      if (!desktop.isNull()) {
+        QPainter painter(&target_);
+        painter.drawPixmap(target_.rect(), desktop);
+        return;
+      }
+    }
+  }
+  target_.fill(colorOf(s.backgroundColor));
+}
+
+void SaverWindow::showFirstImage() {
+  settings::SettingsValues& s = svc_.state.settings;
+  queue::QueueState& q = svc_.state.queue;
+  if (q.header.count <= 0) {
+    showCursor();
+    svc_.boxes.message(kEmptyQueueMessage);
+    close();
+    return;
+  }
+  if (s.enterImage == 1) {
+    std::string wall = settings::ReadCurrentWallpaper(svc_.registry);
+    if (wall != "(None)") {
+      imaging::PrepareContext ctx{svc_.state.env, q, work_, s, working_, scratch_,
+                                  [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); },
+                                  [this] { close(); }, 0, 0, {}};
+      imaging::LoadOutcome o = imaging::LoadImageFile(ctx, working_, wall, imaging::kFormatBmp);
+      if (o.loaded && imaging::NeedsDisplayReduction(svc_.state.env.screenColorDepth, working_.colorDepth())) {
+        imaging::DisplayReduction r = imaging::ReduceToDisplayColors(working_.picture(), svc_.state.env.screenColorDepth);
+        working_.picture() = std::move(r.picture);
+      }
+      if (work_.stopRequested || !o.loaded) {
+        // Nothing to show; the window still shows, so input can end it.
+        svc_.state.env.loading = false;
+        showFullScreen();
+        grabInput();
+        return;
+      }
+    } else {
+      s.enterImage = 0;
+    }
+    q.entry.originX = settings::ReadWallpaperOriginX(svc_.registry);
+    q.entry.originY = settings::ReadWallpaperOriginY(svc_.registry);
+    q.entry.tiled = settings::ReadTileWallpaper(svc_.registry);
+    q.entry.soundChoice = 1;
+  } else if (s.enterImage == 2) {
+    Int16 r = chooseNextImage();
+    if (work_.stopRequested || r == 0) {
+      show();
+      grabInput();
+      update();
+      return;
+    }
+  }
+  show();
+  raise();
+  activateWindow();
+  grabInput();
+  update();
+  paintImage();
+  work_.repaintHeld = false;
+}
+
+Int16 SaverWindow::chooseNextImage() {
+  Environment& env = svc_.state.env;
+  imaging::PrepareContext ctx{env, svc_.state.queue, work_, svc_.state.settings, working_, scratch_,
+                              [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); },
+                              [this] { close(); },
+                              primary_.width(), primary_.height(), {}};
+  SequencerContext seq{env, svc_.state.queue, work_, choosing_, random_,
+                       [&ctx](int slot) -> Int16 { return imaging::PrepareNextImage(ctx, slot) ? -1 : 0; }};
+  return ChooseNextImage(seq);
+}
+
+void SaverWindow::changeTick() {
+  if (changesStopped_ || working_.contents() != 0 || work_.reducingColors) return;
+  if (longInterval_ && ++tickCount_ < 100) return;
+  if (checkingPassword_ || svc_.state.queue.fileBusy || choosing_ || painting_ ||
+      svc_.state.settings.timerOff == 1 || work_.callbackDepth > 0 || !work_.saverWindowLoaded)
+    return;
+  changeTimer_.stop();
+  changeUnderway_ = true;
+  Int16 r = 0;
+  try {
+    r = chooseNextImage();
+  } catch (...) {
+    r = 0;
+  }
+  if (!work_.saverWindowLoaded || unloaded_) {
+    changeUnderway_ = false;
+    return;
+  }
+  if (r == 0 || checkingPassword_) {
+    changeUnderway_ = false;
+    changeTimer_.start();
+    return;
+  }
+  tickCount_ = 0;
+  paintImage();
+  work_.repaintHeld = false;
+  moveCount_ = 0;
+  changeUnderway_ = false;
+}
+
+void SaverWindow::stopChangingTick() {
+  if (++minutesShown_ == svc_.state.settings.greenTime) {
+    changesStopped_ = true;
+    stopChanging_.stop();
+  }
+}
+
+void SaverWindow::paintImage() {
+  if (painting_) return;
+  painting_ = true;
+  const settings::SettingsValues& s = svc_.state.settings;
+  queue::QueueState& q = svc_.state.queue;
+  if (working_.contents() != 1) {
+    svc_.state.env.loading = false;
+    finishPaint();
+    return;
+  }
+  // The wallpaper copy: the picture as prepared, before tiling and centring.
+  if (isSet(s.setWallpaper)) {
+    wallpaperX_ = q.entry.originX;
+    wallpaperY_ = q.entry.originY;
+    wallpaperTiled_ = q.entry.tiled;
+    wallpaperBuf_.set(working_.picture());
+    wallpaperPending_ = true;
+  }
+  plan_ = PlanPaint(working_.picture(), q.entry, q.header, s, narrow16(primary_.width()), narrow16(primary_.height()),
+                    random_, seed_++);
+  if (!work_.saverWindowLoaded || checkingPassword_) {
+    painting_ = false;
+    return;
+  }
+  if (!plan_.sound.empty() && svc_.sound) svc_.sound->PlayImageSound(plan_.sound);
+  if (work_.stopRequested) {
+    painting_ = false;
+    return;
+  }
+  if (isSet(s.setWallpaper) && wallpaperPending_ && svc_.wallpaper && wallpaperBuf_.contents() == 1) {
+    const imaging::Image& w = wallpaperBuf_.picture();
+    platform::PixelView view{reinterpret_cast<const std::uint32_t*>(w.pixels.data()), w.width, w.height, w.width};
+    svc_.wallpaper->WriteWallpaperFile(&view, wallpaperX_, wallpaperY_, wallpaperTiled_);
+  }
+  work_.repaintHeld = false;
+  qvo::TargetSurface surface{reinterpret_cast<qvo::Pixel*>(target_.bits()), target_.width(), target_.height(),
+                             static_cast<int>(target_.bytesPerLine() / 4)};
+  qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(plan_.picture.pixels.data()), plan_.picture.width,
+                             plan_.picture.height, plan_.picture.width};
+  transition_ = qvo::startEffect(plan_.effect, surface, picture, plan_.args);
+  frameTimer_.start(0);
+}
+
+void SaverWindow::frameStep() {
+  if (work_.stopRequested) {
+    // The session ends: the picture is finished at once and the close goes on.
+    frameTimer_.stop();
+    painting_ = false;
+    working_.clear();
+    if (work_.saverWindowLoaded) close();
+    return;
+  }
+  qvo::StepResult r = transition_.step();
+  if (!r.dirty.empty()) update(QRect(r.dirty.x, r.dirty.y, r.dirty.w, r.dirty.h).translated(primary_.topLeft()));
+  if (r.done) {
+    frameTimer_.stop();
+    finishPaint();
+    return;
+  }
+  frameTimer_.setInterval(std::max(1, r.delayMicros / 1000));
+}
+
+void SaverWindow::finishPaint() {
+  if (svc_.state.env.runMode == RunMode::Saver && work_.saverWindowLoaded) changeTimer_.start();
+  update();
+  transition_ = qvo::Transition();
+  working_.clear();
+  painting_ = false;
+}
+
+void SaverWindow::paintEvent(QPaintEvent* e) {
+  QPainter painter(this);
+  QColor background = colorOf(svc_.state.settings.backgroundColor);
+  QRegion outside = QRegion(e->rect()).subtracted(QRegion(primary_));
+  for (const QRect& r : outside) painter.fillRect(r, background);
+  painter.drawImage(primary_.topLeft(), target_);
+}
+
+void SaverWindow::input() {
+  if (checkingPassword_) return;
+  if (swallowNextInput_) {
+    swallowNextInput_ = false;
+    return;
+  }
+  work_.stopRequested = true;
+  if (work_.saverWindowLoaded) close();
+}
+
+void SaverWindow::keyPressEvent(QKeyEvent*) { input(); }
+void SaverWindow::mousePressEvent(QMouseEvent*) { input(); }
+
+void SaverWindow::mouseMoveEvent(QMouseEvent*) {
+  if (checkingPassword_) return;
+  if (swallowNextInput_) {
+    swallowNextInput_ = false;
+    return;
+  }
+  if (moveCount_ > svc_.state.settings.mouseSensitivity) {
+    input();
+    return;
+  }
+  ++moveCount_;
+}
+
+bool SaverWindow::verifyPassword() {
+  platform::ScreenSaverPassword password(svc_.registry);
+  platform::PasswordVerifyDialog dialog(password, svc_.boxes, this);
+  releaseInput();
+  showCursor();
+  bool ok = dialog.exec() == QDialog::Accepted;
+  hideCursor();
+  grabInput();
+  return ok;
+}
+
+bool SaverWindow::readyToClose() {
+  if (work_.callbackDepth <= 0 && !changeUnderway_ && !choosing_) return true;
+  ++closeTries_;
+  work_.stopRequested = true;
+  if (closeTries_ < kMaxCloseTries) {
+    closeRetry_.start();
+    return false;
+  }
+  return true;
+}
+
+void SaverWindow::closeEvent(QCloseEvent* e) {
+  if (unloaded_) {
+    e->accept();
+    return;
+  }
+  const Environment& env = svc_.state.env;
+  // Query-unload: the password, where one is in use.
+  if (!(env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
+    checkingPassword_ = true;
+    if (verifyPassword()) {
+      passwordOk_ = true;
+    } else {
+      e->ignore();
+      work_.stopRequested = false;
+      checkingPassword_ = false;
+      swallowNextInput_ = true;
+      if (!painting_ && working_.contents() == 0) changeTimer_.start();
+      return;
+    }
+  }
+  // Unload: the wallpaper once, then wait for image work.
+  if (wallpaperPending_ && svc_.wallpaper) {
+    svc_.wallpaper->ApplyWallpaper(isSet(wallpaperTiled_), wallpaperX_, wallpaperY_);
+    wallpaperPending_ = false;
+  }
+  if (!readyToClose()) {
+    e->ignore();
+    return;
+  }
+  frameTimer_.stop();
+  changeTimer_.stop();
+  working_.clear();
+  wallpaperBuf_.clear();
+  checkingPassword_ = false;
+  releaseInput();
+  showCursor();
+  work_.preparationAborted = true;
+  work_.saverWindowLoaded = false;
+  unloaded_ = true;
+  e->accept();
+  QCoreApplication::quit();
+}
+
+}  // namespace lumadex::saver

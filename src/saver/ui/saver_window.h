@@ -1,0 +1,108 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The full-screen saver window: it covers every monitor, shows the queue's
+// pictures on the primary screen with the chosen transitions, changes them
+// on its timer, and ends on input (through the password when one is in use).
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+#include "imaging/picbuf.h"
+#include "imaging/work_flags.h"
+#include "platform/dialogs.h"
+#include "platform/registry.h"
+#include "platform/sound.h"
+#include "platform/wallpaper.h"
+#include "qvolib32/transition.h"
+#include "saver/paint_plan.h"
+#include "startup/startup.h"
+
+namespace lumadex::saver {
+
+struct SaverServices {
+  startup::ProgramState& state;
+  const platform::Registry& registry;
+  platform::Dialogs& boxes;
+  platform::SoundPlayer* sound;        // may be null: silent
+  platform::Wallpaper* wallpaper;      // may be null: no hand-off
+  std::string profilePath;             // the desktop colour's file
+};
+
+class SaverWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SaverWindow(SaverServices services);
+  ~SaverWindow() override;
+
+  // Loads, arranges and shows the first picture; the session then lives in
+  // the window's events until input ends it.
+  void start();
+
+  // For tests and checks: mouse-move events counted since the last change.
+  int moveCount() const { return moveCount_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void closeEvent(QCloseEvent*) override;
+
+ private:
+  void arrange();
+  void paintBackdrop();
+  void showFirstImage();
+  void changeTick();
+  void stopChangingTick();
+  Int16 chooseNextImage();
+  void paintImage();
+  void frameStep();
+  void finishPaint();
+  void input();
+  bool verifyPassword();
+  bool readyToClose();
+  void hideCursor();
+  void showCursor();
+  void grabInput();
+  void releaseInput();
+  QRect targetRect() const;
+
+  SaverServices svc_;
+  imaging::ImageWorkFlags work_;
+  imaging::Picbuf working_, scratch_, wallpaperBuf_;
+  QImage target_;           // the picture box's kept image: the primary screen
+  QRect primary_;           // the primary screen inside the window
+  qvo::Transition transition_;
+  PaintPlan plan_;
+  UnitRandom random_;
+  QTimer changeTimer_, closeRetry_, stopChanging_, frameTimer_;
+
+  bool choosing_ = false;
+  bool painting_ = false;
+  bool checkingPassword_ = false;
+  bool changeUnderway_ = false;
+  bool changesStopped_ = false;
+  bool longInterval_ = false;
+  int tickCount_ = 0;
+  int moveCount_ = 0;
+  int minutesShown_ = 0;
+  int closeTries_ = 0;
+  bool passwordOk_ = false;
+  bool swallowNextInput_ = false;
+  bool wallpaperPending_ = false;
+  Int16 wallpaperX_ = 0, wallpaperY_ = 0;
+  Flag16 wallpaperTiled_ = 0;
+  bool closing_ = false;
+  bool unloaded_ = false;
+  std::uint32_t seed_ = 1;
+};
+
+inline constexpr const char* kEmptyQueueMessage = "There are no files in the Lumadex32 queue.  Screen saver can't run.";
+
+}  // namespace lumadex::saver
