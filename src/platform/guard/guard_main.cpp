@@ -34,6 +34,8 @@
 namespace lumadex::platform::guard {
 namespace {
 
+// How long after its start the guard keeps trying to grab keyboard and
+// pointer before it gives up (another program may be letting go of them).
 constexpr std::chrono::milliseconds kGrabPatience{1000};
 
 void fail(const std::string& why) {
@@ -68,7 +70,7 @@ bool verifyWithStore(std::string_view password) {
   return ScreenSaverPassword(reg).verify(password);
 }
 
-int runGuard(const GuardOptions& opt) {
+int runGuard(const GuardOptions& opt, std::chrono::steady_clock::time_point started) {
   hardenProcess();
   int signalFd = blockSignals();
   if (signalFd < 0) {
@@ -91,12 +93,14 @@ int runGuard(const GuardOptions& opt) {
   {
     KeyText keys;
     LockWindow lock(c, screen);
-    if (!keys.load(c)) {
-      fail("the X server has no keyboard map (XKB) to type the password with");
-    } else if (!lock.create(opt.background)) {
+    // The grabs come first, so that the time spent on the rest does not eat
+    // into the patience.
+    if (!lock.create(opt.background)) {
       fail("the X server has no such screen");
-    } else if (GrabOutcome g = lock.grab(kGrabPatience); g != GrabOutcome::Held) {
+    } else if (GrabOutcome g = lock.grab(started + kGrabPatience); g != GrabOutcome::Held) {
       fail("cannot lock the screen: " + GrabMessage(g));
+    } else if (!keys.load(c)) {
+      fail("the X server has no keyboard map (XKB) to type the password with");
     } else {
       lock.ownSelection();
       DrawerProcess drawer(opt.drawer, lock.window());
@@ -114,6 +118,7 @@ int runGuard(const GuardOptions& opt) {
 
 int main(int argc, char** argv) {
   using namespace lumadex::platform::guard;
+  auto started = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   ParsedOptions p = ParseGuardOptions(args);
   if (!p.ok()) {
@@ -121,5 +126,5 @@ int main(int argc, char** argv) {
                  p.error.c_str());
     return kExitUsage;
   }
-  return runGuard(p.options);
+  return runGuard(p.options, started);
 }

@@ -104,8 +104,7 @@ bool LockWindow::create(std::uint32_t rgb) {
   return true;
 }
 
-GrabOutcome LockWindow::grab(std::chrono::milliseconds patience) {
-  auto until = std::chrono::steady_clock::now() + patience;
+GrabOutcome LockWindow::grab(std::chrono::steady_clock::time_point until) {
   bool keyboard = false, pointer = false;
   for (;;) {
     if (!keyboard) {

@@ -30,8 +30,8 @@ class LockWindow {
   // when the server has no such screen.
   bool create(std::uint32_t rgb);
   // Grabs keyboard and pointer, trying again every few milliseconds until
-  // `patience` has passed.
-  GrabOutcome grab(std::chrono::milliseconds patience);
+  // `until`; at least once.
+  GrabOutcome grab(std::chrono::steady_clock::time_point until);
   // Lets the grabs go and takes the window off the screen, and waits until
   // the server has done so.
   void release();
