@@ -17,7 +17,6 @@
 // (the user's own processes, or root) can unlock the session anyway.
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
@@ -43,12 +42,8 @@ void fail(const std::string& why) {
 }
 
 // Keeps the typed password out of core files and away from debuggers of the
-// same user.
-void hardenProcess() {
-  rlimit none{0, 0};
-  setrlimit(RLIMIT_CORE, &none);
-  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
-}
+// same user. (Not inherited: the drawer is dumpable again after exec.)
+void hardenProcess() { prctl(PR_SET_DUMPABLE, 0, 0, 0, 0); }
 
 // Blocks the signals that would end the guard and reads them, with SIGCHLD,
 // from a descriptor instead. -1 on failure.

@@ -24,6 +24,10 @@
 // count 0 also says that password entry has begun), PasswordResult and Quit.
 // Drawer to guard: RequestPassword. Unknown versions and types are refused
 // by decode(); a peer skips messages that do not decode.
+//
+// A drawer can get PasswordProgress without having asked: a key pressed
+// while no drawer ran opens password entry in the guard, and a drawer that
+// starts then joins it. It shows its password prompt from then on.
 #pragma once
 
 #include <array>

@@ -93,6 +93,12 @@ void GuardSession::handleX(xcb_generic_event_t* e, TimePoint now) {
       if (v->window == lock_.window() && v->state != XCB_VISIBILITY_UNOBSCURED) lock_.raise();
       break;
     }
+    case XCB_UNMAP_NOTIFY: {
+      // Another client took the cover away; put it back at once.
+      auto* u = reinterpret_cast<xcb_unmap_notify_event_t*>(e);
+      if (u->window == lock_.window() && !unlocked_) lock_.remap();
+      break;
+    }
     case XCB_CONFIGURE_NOTIFY: {
       auto* cfg = reinterpret_cast<xcb_configure_notify_event_t*>(e);
       if (cfg->window == lock_.root()) lock_.fit(cfg->width, cfg->height);
@@ -127,9 +133,14 @@ void GuardSession::handleKey(const xcb_key_press_event_t* e, TimePoint now) {
     apply(r);
     return;
   }
-  if (drawer_.running()) {
-    if (keysUnanswered_++ == 0) firstUnanswered_ = now;
+  if (!drawer_.running()) {
+    // No drawer to ask for the password (it is being restarted, or cannot
+    // start at all): the guard takes it itself, typed blind, so a broken
+    // drawer can never make the session impossible to end.
+    apply(entry_.request(now));
+    return;
   }
+  if (keysUnanswered_++ == 0) firstUnanswered_ = now;
   forward(keyPress(e->detail, keys_.keysym(e->detail, e->state), e->state));
 }
 
@@ -172,7 +183,6 @@ void GuardSession::handleSignals(TimePoint now) {
 
 void GuardSession::drawerGone(TimePoint now) {
   link_.reset();
-  entry_.drawerRestarted();
   keysUnanswered_ = 0;
   // The screen stays covered and the grabs stay held; only the pictures
   // stop until the drawer is back.
@@ -186,7 +196,11 @@ void GuardSession::startDrawer(TimePoint now) {
   if (!drawer_.start(now)) {
     std::fprintf(stderr, "lumadex32-guard: could not start the drawing process; trying again\n");
     restartAt_ = now + drawer_.nextDelay();
+    return;
   }
+  // A password half typed when the last drawer died stays; the new one is
+  // told how far it got.
+  apply(entry_.rejoin());
 }
 
 void GuardSession::apply(const EntryReply& r) {

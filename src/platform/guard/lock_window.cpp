@@ -86,7 +86,7 @@ bool LockWindow::create(std::uint32_t rgb) {
       pixelFor(c_, screen_, rgb),
       1,  // override-redirect: no window manager frames, moves or hides it
       XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION |
-          XCB_EVENT_MASK_VISIBILITY_CHANGE,
+          XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
       cursor_,
   };
   xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, screen_->width_in_pixels,
@@ -146,6 +146,11 @@ void LockWindow::release() {
   xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
   if (window_ != XCB_WINDOW_NONE) xcb_unmap_window(c_, window_);
   sync(c_);
+}
+
+void LockWindow::remap() {
+  xcb_map_window(c_, window_);
+  raise();
 }
 
 void LockWindow::raise() {

@@ -37,6 +37,8 @@ class LockWindow {
   void release();
   // Puts the window back on top of every other window.
   void raise();
+  // Maps the window again after another client unmapped it.
+  void remap();
   // Follows a change of the root window's size.
   void fit(std::uint16_t width, std::uint16_t height);
   // Takes the running-saver selection of this screen.

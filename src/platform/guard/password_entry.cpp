@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/guard/password_entry.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace lumadex::platform::guard {
@@ -11,8 +12,9 @@ std::uint32_t count(const SecretBuffer& s) { return static_cast<std::uint32_t>(s
 
 }  // namespace
 
-PasswordEntry::PasswordEntry(Verifier verify, std::function<std::chrono::milliseconds(int)> delay)
-    : verify_(std::move(verify)), delay_(std::move(delay)) {}
+PasswordEntry::PasswordEntry(Verifier verify, std::function<std::chrono::milliseconds(int)> delay,
+                             std::function<Clock::time_point()> clock)
+    : verify_(std::move(verify)), delay_(std::move(delay)), clock_(std::move(clock)) {}
 
 EntryReply PasswordEntry::request(Clock::time_point now) {
   EntryReply r;
@@ -26,10 +28,7 @@ EntryReply PasswordEntry::request(Clock::time_point now) {
       r.toDrawer.push_back(passwordProgress(count(secret_)));
       break;
     case State::Waiting:
-      // The answer to the last try comes when the delay is over; a drawer
-      // that was restarted meanwhile gets a fresh entry then.
-      if (!answerOwed_) requestQueued_ = true;
-      break;
+      break;  // the answer to the last try comes when the delay is over
   }
   return r;
 }
@@ -77,12 +76,10 @@ EntryReply PasswordEntry::check(Clock::time_point now) {
   }
   ++failures_;
   state_ = State::Waiting;
-  waitUntil_ = now + delay_(failures_);
-  answerOwed_ = true;
-  requestQueued_ = false;
+  Clock::time_point checked = std::max(now, clock_());
+  waitUntil_ = checked + delay_(failures_);
   // A zero delay answers at once.
-  EntryReply t = tick(now);
-  return t;
+  return tick(checked);
 }
 
 EntryReply PasswordEntry::tick(Clock::time_point now) {
@@ -93,22 +90,17 @@ EntryReply PasswordEntry::tick(Clock::time_point now) {
     r.toDrawer.push_back(passwordResult(PasswordOutcome::Cancelled));
   } else if (state_ == State::Waiting && now >= waitUntil_) {
     state_ = State::Idle;
-    if (answerOwed_) {
-      answerOwed_ = false;
-      r.toDrawer.push_back(passwordResult(PasswordOutcome::Refused));
-    } else if (requestQueued_) {
-      requestQueued_ = false;
-      return request(now);
-    }
+    r.toDrawer.push_back(passwordResult(PasswordOutcome::Refused));
   }
   return r;
 }
 
-void PasswordEntry::drawerRestarted() {
-  secret_.clear();
-  if (state_ == State::Entering) state_ = State::Idle;
-  answerOwed_ = false;
-  requestQueued_ = false;
+EntryReply PasswordEntry::rejoin() const {
+  EntryReply r;
+  // While a wrong answer is held back the buffer is empty; the refusal
+  // follows when the delay is over.
+  if (state_ != State::Idle) r.toDrawer.push_back(passwordProgress(count(secret_)));
+  return r;
 }
 
 std::optional<Clock::time_point> PasswordEntry::deadline() const {

@@ -41,8 +41,11 @@ struct EntryReply {
 class PasswordEntry {
  public:
   using Verifier = std::function<bool(std::string_view)>;
-  // `delay` gives the hold-back after that many failures in a row.
-  PasswordEntry(Verifier verify, std::function<std::chrono::milliseconds(int)> delay);
+  // `delay` gives the hold-back after that many failures in a row; it runs
+  // from the end of the check, read from `clock` (slow hashing must not
+  // shorten it).
+  PasswordEntry(Verifier verify, std::function<std::chrono::milliseconds(int)> delay,
+                std::function<Clock::time_point()> clock = Clock::now);
 
   // The drawer asked for the password.
   EntryReply request(Clock::time_point now);
@@ -50,8 +53,9 @@ class PasswordEntry {
   EntryReply key(const EntryKey& k, Clock::time_point now);
   // Time passed: ends a wrong-answer delay or an idle entry.
   EntryReply tick(Clock::time_point now);
-  // The drawer died: a half-typed password is wiped; a running delay runs on.
-  void drawerRestarted();
+  // What a newly started drawer must be told to join an entry under way
+  // (its predecessor died, or none ran when the entry began).
+  EntryReply rejoin() const;
 
   // Keys belong to password entry (typing, or waiting out a delay) and are
   // not forwarded.
@@ -68,13 +72,12 @@ class PasswordEntry {
 
   Verifier verify_;
   std::function<std::chrono::milliseconds(int)> delay_;
+  std::function<Clock::time_point()> clock_;
   SecretBuffer secret_;
   State state_ = State::Idle;
   int failures_ = 0;
   Clock::time_point lastKey_{};
   Clock::time_point waitUntil_{};
-  bool answerOwed_ = false;     // the drawer that asked still waits for "refused"
-  bool requestQueued_ = false;  // a new drawer asked during the delay
 };
 
 }  // namespace lumadex::platform::guard

@@ -202,18 +202,17 @@ constexpr std::uint32_t kReturn = 0xFF0D;
 // One run of the guard with the fake drawer.
 class GuardRun {
  public:
-  explicit GuardRun(const testing::TempDir& dir)
+  explicit GuardRun(const testing::TempDir& dir, std::vector<std::string> env = {},
+                    std::string drawer = LUMADEX_FAKE_DRAWER_EXE)
       : log_(dir.file("drawer-" + std::to_string(++runs_) + ".log")),
         err_(dir.file("guard-" + std::to_string(runs_) + ".err")) {
-    std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     env.push_back("FAKE_DRAWER_LOG=" + log_);
     char colour[16];
     std::snprintf(colour, sizeof colour, "%06X", kDrawerColour);
     env.push_back(std::string("FAKE_DRAWER_COLOUR=") + colour);
     std::snprintf(colour, sizeof colour, "%06X", kBackground);
-    std::vector<std::string> args = {LUMADEX_GUARD_EXE, std::string("--background=") + colour, "--",
-                                     LUMADEX_FAKE_DRAWER_EXE};
+    std::vector<std::string> args = {LUMADEX_GUARD_EXE, std::string("--background=") + colour, "--", drawer};
     std::vector<char*> argp, envp;
     for (auto& a : args) argp.push_back(a.data());
     argp.push_back(nullptr);
@@ -482,6 +481,51 @@ TEST_F(GuardLockTest, AWrongPasswordStaysLockedAndIsAnsweredAfterTheDelay) {
     probe.type(kReturn);
     EXPECT_EQ(run.exitStatus(3000), 0);
   }
+}
+
+TEST_F(GuardLockTest, WithoutADrawerTheGuardStillTakesThePassword) {
+  for (int round = 0; round < kRounds / 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    GuardRun run(*dir_, {}, "/nonexistent/lumadex-drawer");
+    ASSERT_TRUE(waitUntil(3000, [&] { return probe.selectionOwner() != XCB_WINDOW_NONE; }));
+    EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+    EXPECT_EQ(probe.pixel(5, 5), kBackground);
+    probe.type('q');  // opens the entry, as a drawer would
+    probe.type("wrong");
+    probe.type(kReturn);
+    sleepMs(50);
+    EXPECT_TRUE(run.running());
+    EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+    // After the held-back refusal (the delay runs from the end of the
+    // check, which takes up to a few hundred ms) a key opens the entry again.
+    sleepMs(static_cast<int>(WrongAnswerDelay(1).count()) + 1000);
+    probe.type('q');
+    probe.type(kPassword);
+    probe.type(kReturn);
+    EXPECT_EQ(run.exitStatus(2000), 0) << run.stderrText();
+    EXPECT_NE(run.stderrText().find("could not start the drawing process"), std::string::npos);
+  }
+}
+
+TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHolds) {
+  GuardRun run(*dir_, {"FAKE_DRAWER_CRASH_MS=150"});
+  ASSERT_NE(waitLocked(run), XCB_WINDOW_NONE);
+  long long first = run.logged("started");
+  // Starts at 0, then 150 ms later each time it dies, after a pause of
+  // 200, 400 and 800 ms.
+  ASSERT_GE(run.waitLogged("crash", 3000, 4), 0);
+  long long fourth = run.logged("started", 4);
+  ASSERT_GE(fourth, 0);
+  EXPECT_GE(fourth - first, 3 * 150 + 200 + 400 + 800 - 50);
+  EXPECT_TRUE(run.running());
+  EXPECT_EQ(probe.topmost(), probe.selectionOwner());
+  EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+  // While the drawer is down (1.6 s now), the password still ends the session.
+  probe.type('q');
+  probe.type(kPassword);
+  probe.type(kReturn);
+  EXPECT_EQ(run.exitStatus(2000), 0);
+  std::printf("drawer started %d times\n", run.count("started"));
 }
 
 }  // namespace

@@ -23,8 +23,10 @@ class PasswordEntryTest : public ::testing::Test {
                         checked.emplace_back(p);
                         return p == "s3same";
                       },
-                      [](int failures) { return milliseconds(1000 * failures); }};
+                      [](int failures) { return milliseconds(1000 * failures); },
+                      [this] { return checkedAt; }};
   Clock::time_point t0 = Clock::now();
+  Clock::time_point checkedAt{};  // when the verifier is done; before t0 unless a test sets it
 
   EntryReply type(const std::string& s, Clock::time_point at) {
     EntryReply last;
@@ -102,28 +104,41 @@ TEST_F(PasswordEntryTest, EscapeAndIdlenessCancelWithoutChecking) {
   EXPECT_EQ(entry.request(t0 + kEntryTimeout * 2).toDrawer, std::vector<Message>{passwordProgress(0)});
 }
 
-TEST_F(PasswordEntryTest, ARestartedDrawerCannotCutTheDelayShort) {
+TEST_F(PasswordEntryTest, ANewDrawerRejoinsTheEntryAndCannotCutTheDelayShort) {
+  EXPECT_TRUE(entry.rejoin().toDrawer.empty());  // nothing under way
+  entry.request(t0);
+  type("s3s", t0);
+  // The drawer died and a new one starts: it is told how far typing got,
+  // and typing goes on.
+  EXPECT_EQ(entry.rejoin().toDrawer, std::vector<Message>{passwordProgress(3)});
+  type("ame", t0);
+  entry.key(kind(EntryKey::Kind::Backspace), t0);
+  type("e", t0);
+  EXPECT_TRUE(entry.key(kind(EntryKey::Kind::Enter), t0).unlock);
+}
+
+TEST_F(PasswordEntryTest, ARequestDuringTheDelayChangesNothing) {
   entry.request(t0);
   type("guess", t0);
   entry.key(kind(EntryKey::Kind::Enter), t0);
-  entry.drawerRestarted();
-  // The new drawer asks at once; entry begins only when the delay is over,
-  // and no refusal meant for the old drawer is sent.
+  // A drawer started during the delay joins an empty entry and asks again.
+  EXPECT_EQ(entry.rejoin().toDrawer, std::vector<Message>{passwordProgress(0)});
   EXPECT_TRUE(entry.request(t0 + milliseconds(300)).toDrawer.empty());
-  EXPECT_TRUE(entry.consumesKeys());
   EXPECT_TRUE(type("s3same", t0 + milliseconds(400)).toDrawer.empty());
-  EntryReply r = entry.tick(t0 + milliseconds(1000));
-  EXPECT_EQ(r.toDrawer, std::vector<Message>{passwordProgress(0)});
-  type("s3same", t0 + milliseconds(1100));
-  EXPECT_TRUE(entry.key(kind(EntryKey::Kind::Enter), t0 + milliseconds(1200)).unlock);
+  EXPECT_EQ(*entry.deadline(), t0 + milliseconds(1000));
+  EXPECT_EQ(entry.tick(t0 + milliseconds(1000)).toDrawer,
+            std::vector<Message>{passwordResult(PasswordOutcome::Refused)});
+  EXPECT_EQ(checked.size(), 1u);
 }
 
-TEST_F(PasswordEntryTest, ARestartedDrawerLosesTheHalfTypedPassword) {
+TEST_F(PasswordEntryTest, TheDelayRunsFromTheEndOfASlowCheck) {
   entry.request(t0);
-  type("s3s", t0);
-  entry.drawerRestarted();
-  EXPECT_FALSE(entry.consumesKeys());
-  EXPECT_EQ(entry.request(t0).toDrawer, std::vector<Message>{passwordProgress(0)});
+  type("guess", t0);
+  checkedAt = t0 + milliseconds(700);  // the hash took 0.7 s
+  entry.key(kind(EntryKey::Kind::Enter), t0);
+  EXPECT_EQ(*entry.deadline(), t0 + milliseconds(1700));
+  EXPECT_TRUE(entry.tick(t0 + milliseconds(1699)).toDrawer.empty());
+  EXPECT_EQ(entry.tick(t0 + milliseconds(1700)).toDrawer.size(), 1u);
 }
 
 TEST(SecretBufferTest, BackspaceRemovesWholeCharactersAndCountsThem) {
