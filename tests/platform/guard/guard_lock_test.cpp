@@ -5,8 +5,10 @@
 // lock, and lets go only for the right password. Each scenario runs
 // kRounds times, since a lock that holds most of the time does not hold.
 // A probe connection plays the other programs of the desktop; keys are
-// typed through XTest.
+// typed through XTest. The suite starts an X server of its own when it can,
+// so that windows of tests running beside it cannot get in between.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -289,10 +291,57 @@ class GuardRun {
   static inline int runs_ = 0;
 };
 
+// An Xvfb of the suite's own; gives its display name, or "" when none
+// could be started.
+class PrivateServer {
+ public:
+  std::string start() {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "640x480x24",
+                                     "-nolisten", "tcp", "-noreset"};
+    std::vector<char*> argp;
+    for (auto& a : args) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    int rc = posix_spawnp(&pid_, "Xvfb", &fa, nullptr, argp.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    std::string number;
+    if (rc == 0) {
+      // The server writes its display number once it takes connections.
+      pollfd p{fds[0], POLLIN, 0};
+      char ch;
+      while (::poll(&p, 1, 10000) == 1 && read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    } else {
+      pid_ = -1;
+    }
+    close(fds[0]);
+    if (number.empty()) stop();
+    return number.empty() ? std::string() : ":" + number;
+  }
+  void stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 class GuardLockTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     if (!std::getenv("DISPLAY")) return;
+    std::string display = server_.start();
+    if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
+    std::printf("lock tests on %s display %s\n", display.empty() ? "the shared" : "a private", std::getenv("DISPLAY"));
     dir_ = new testing::TempDir;
     std::string store = dir_->file("user.reg");
     setenv("LUMADEX32_USER_STORE", store.c_str(), 1);
@@ -306,6 +355,7 @@ class GuardLockTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete dir_;
     dir_ = nullptr;
+    server_.stop();
   }
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
@@ -331,6 +381,7 @@ class GuardLockTest : public ::testing::Test {
     return run.waitLogged("progress 0", 3000, nth) >= 0;
   }
 
+  static inline PrivateServer server_;
   static testing::TempDir* dir_;
   static bool setOk_;
   Probe probe;
