@@ -51,8 +51,11 @@ int GuardSession::run() {
       fds[2].events = static_cast<short>(POLLIN | (link_.pending() ? POLLOUT : 0));
       n = 3;
     }
-    int rc = ::poll(fds, n, pollTimeout(now));
-    if (rc < 0 && errno != EINTR) return kExitDisplayLost;
+    if (::poll(fds, n, pollTimeout(now)) < 0) {
+      // Nothing here may end the session; try again shortly.
+      if (errno != EINTR) ::poll(nullptr, 0, 10);
+      continue;
+    }
     now = Clock::now();
     if (fds[1].revents & POLLIN) handleSignals(now);
     if (n == 3 && fds[2].revents) {
@@ -145,7 +148,9 @@ void GuardSession::handleKey(const xcb_key_press_event_t* e, TimePoint now) {
 }
 
 void GuardSession::handleDrawer(TimePoint now) {
-  for (;;) {
+  // A bounded batch, so that a drawer that floods the socket cannot starve
+  // the X events.
+  for (int batch = 0; batch < 64; ++batch) {
     std::uint8_t buf[kMessageSize * 2];
     ssize_t n = recv(drawer_.fd(), buf, sizeof buf, MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
@@ -158,9 +163,11 @@ void GuardSession::handleDrawer(TimePoint now) {
       drawer_.signal(SIGKILL);
       return;
     }
-    keysUnanswered_ = 0;
     Decoded d = decode(std::span<const std::uint8_t>(buf, static_cast<size_t>(n)));
-    if (d.ok() && d.message.type == MessageType::RequestPassword) apply(entry_.request(now));
+    if (d.ok() && d.message.type == MessageType::RequestPassword) {
+      keysUnanswered_ = 0;
+      apply(entry_.request(now));
+    }
     if (unlocked_) return;
   }
 }

@@ -8,6 +8,7 @@
 //   FAKE_DRAWER_LOG       file to append "<monotonic ms> <event>" lines to
 //   FAKE_DRAWER_COLOUR    RRGGBB of its window (default 00ff00)
 //   FAKE_DRAWER_CRASH_MS  abort() this many ms after start
+//   FAKE_DRAWER_DEAF      when set, never asks for the password (a hung drawer)
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -61,6 +62,7 @@ int main() {
   }
   long long crashAt = -1;
   if (const char* v = std::getenv("FAKE_DRAWER_CRASH_MS")) crashAt = monotonicMs() + std::atoll(v);
+  const bool deaf = std::getenv("FAKE_DRAWER_DEAF") != nullptr;
   std::uint32_t colour = 0x00ff00;
   if (const char* v = std::getenv("FAKE_DRAWER_COLOUR")) colour = static_cast<std::uint32_t>(std::strtoul(v, nullptr, 16));
 
@@ -97,7 +99,7 @@ int main() {
       switch (m.type) {
         case MessageType::KeyPress:
           logLine("key " + std::to_string(m.detail));
-          if (!asking) {
+          if (!asking && !deaf) {
             asking = guard->requestPassword();
             logLine("request");
           }

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "platform/file_store.h"
+#include "platform/guard/guard_session.h"
 #include "platform/password.h"
 #include "platform/x11_windows.h"
 #include "support/temp_dir.h"
@@ -577,6 +578,21 @@ TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHold
   probe.type(kReturn);
   EXPECT_EQ(run.exitStatus(2000), 0);
   std::printf("drawer started %d times\n", run.count("started"));
+}
+
+TEST_F(GuardLockTest, ADrawerThatNeverAsksForThePasswordIsRestarted) {
+  GuardRun run(*dir_, {"FAKE_DRAWER_DEAF=1"});
+  ASSERT_NE(waitLocked(run), XCB_WINDOW_NONE);
+  long long first = nowMs();
+  for (int i = 0; i < kHungKeys; ++i) probe.type('q');
+  ASSERT_GE(run.waitLogged("key", 1000, kHungKeys), 0);
+  // Restarted once the keys have gone unanswered for a while (the guard
+  // looks at least once a second), and not before.
+  long long second = run.waitLogged("started", static_cast<int>(kHungAfter.count()) * 1000 + 2500, 2);
+  ASSERT_GE(second, 0) << run.stderrText();
+  EXPECT_GE(second - first, kHungAfter.count() * 1000);
+  EXPECT_NE(run.stderrText().find("does not answer"), std::string::npos);
+  EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
 }
 
 }  // namespace
