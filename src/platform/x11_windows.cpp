@@ -67,8 +67,6 @@ bool search(xcb_connection_t* c, xcb_window_t parent, const std::string& title, 
 
 }  // namespace
 
-std::string SaverSelectionName(int screen) { return "LUMADEX32_SAVER_S" + std::to_string(screen); }
-
 bool X11WindowTitled(const std::string& title) {
   Connection conn;
   if (!conn.c) return false;

@@ -1,0 +1,85 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/guard/guard_client.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <string_view>
+
+namespace lumadex::platform::guard {
+namespace {
+
+// A whole decimal number from an environment variable, or false.
+template <typename T>
+bool envNumber(const char* name, T& out) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return false;
+  std::string_view s(v);
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+  return ec == std::errc() && end == s.data() + s.size();
+}
+
+bool isPacketSocket(int fd) {
+  int type = 0;
+  socklen_t len = sizeof type;
+  return getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_SEQPACKET;
+}
+
+}  // namespace
+
+std::unique_ptr<GuardClient> GuardClient::fromEnvironment() {
+  int fd = -1;
+  std::uint32_t window = 0;
+  if (!envNumber(kFdEnv, fd) || !envNumber(kWindowEnv, window)) return nullptr;
+  if (fd < 0 || window == 0 || !isPacketSocket(fd)) return nullptr;
+  return std::make_unique<GuardClient>(fd, window);
+}
+
+GuardClient::GuardClient(int fd, std::uint32_t window) : fd_(fd), window_(window) {
+  if (fd_ < 0) return;
+  int fl = fcntl(fd_, F_GETFL);
+  if (fl != -1) fcntl(fd_, F_SETFL, fl | O_NONBLOCK);
+  // Programs the drawer starts (a sound player) must not hold the guard's socket.
+  fcntl(fd_, F_SETFD, FD_CLOEXEC);
+}
+
+GuardClient::~GuardClient() {
+  if (fd_ >= 0) close(fd_);
+}
+
+std::vector<Message> GuardClient::poll() {
+  std::vector<Message> out;
+  if (!connected()) return out;
+  for (;;) {
+    // Room for more than one message, so that an oversized one shows as such.
+    std::uint8_t buf[kMessageSize * 2];
+    ssize_t n = recv(fd_, buf, sizeof buf, MSG_DONTWAIT);
+    if (n > 0) {
+      Decoded d = decode(std::span<const std::uint8_t>(buf, static_cast<size_t>(n)));
+      if (d.ok()) out.push_back(d.message);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) connected_ = false;
+    return out;
+  }
+}
+
+bool GuardClient::requestPassword() {
+  if (!connected()) return false;
+  Packet p = encode(guard::requestPassword());
+  for (;;) {
+    ssize_t n = send(fd_, p.data(), p.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    if (n == static_cast<ssize_t>(p.size())) return true;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EPIPE || errno == ECONNRESET || errno == ENOTCONN)) connected_ = false;
+    return false;
+  }
+}
+
+}  // namespace lumadex::platform::guard

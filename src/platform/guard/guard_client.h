@@ -1,0 +1,50 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The drawing process's side of a protected session: the guard's window to
+// draw in, and the socket over which input arrives and the password is
+// asked for. No Qt: the saver window polls fd() from its own event loop.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/guard/guard_protocol.h"
+
+namespace lumadex::platform::guard {
+
+class GuardClient {
+ public:
+  // The guard that started this process, from LUMADEX32_GUARD_FD and
+  // LUMADEX32_GUARD_WINDOW; null when either is missing or malformed, or the
+  // fd is not a packet socket (the process does not run under a guard).
+  static std::unique_ptr<GuardClient> fromEnvironment();
+
+  // Takes over `fd` (made non-blocking and close-on-exec).
+  GuardClient(int fd, std::uint32_t window);
+  ~GuardClient();
+  GuardClient(const GuardClient&) = delete;
+  GuardClient& operator=(const GuardClient&) = delete;
+
+  // The guard's window: the parent for the drawer's own window.
+  std::uint32_t window() const { return window_; }
+  // Readable when messages wait; poll it, then call poll().
+  int fd() const { return fd_; }
+  // False once the guard has closed its end.
+  bool connected() const { return fd_ >= 0 && connected_; }
+
+  // Every message waiting now, in order; never blocks. Messages that do not
+  // decode are skipped.
+  std::vector<Message> poll();
+
+  // Asks the guard to take the password. False when the guard has gone.
+  bool requestPassword();
+
+ private:
+  int fd_ = -1;
+  std::uint32_t window_ = 0;
+  bool connected_ = true;
+};
+
+}  // namespace lumadex::platform::guard

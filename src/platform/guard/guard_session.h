@@ -1,0 +1,67 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// One protected session: the guard's event loop over the X connection, the
+// drawer's socket and the signals. It ends only when the right password was
+// typed; the drawer dying, a signal or a broken image never ends it.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <optional>
+
+#include "platform/guard/drawer_link.h"
+#include "platform/guard/drawer_process.h"
+#include "platform/guard/guard_options.h"
+#include "platform/guard/key_text.h"
+#include "platform/guard/lock_window.h"
+#include "platform/guard/password_entry.h"
+
+namespace lumadex::platform::guard {
+
+// After this many key presses passed on with no word from the drawer over
+// kHungAfter, the drawer is taken to hang and is restarted: a key always
+// leads a working drawer to ask for the password by the second press.
+inline constexpr int kHungKeys = 3;
+inline constexpr std::chrono::seconds kHungAfter{5};
+// How long the drawer may take to finish after the session ends.
+inline constexpr std::chrono::milliseconds kQuitWait{1000};
+
+class GuardSession {
+ public:
+  // `signalFd` reads the blocked ending signals and SIGCHLD.
+  GuardSession(xcb_connection_t* c, LockWindow& lock, KeyText& keys, PasswordEntry& entry,
+               DrawerProcess& drawer, int signalFd);
+
+  // Runs until the password is accepted (kExitUnlocked) or the X connection
+  // breaks (kExitDisplayLost).
+  int run();
+
+ private:
+  using TimePoint = Clock::time_point;
+  void handleX(xcb_generic_event_t* e, TimePoint now);
+  void handleKey(const xcb_key_press_event_t* e, TimePoint now);
+  void handleDrawer(TimePoint now);
+  void handleSignals(TimePoint now);
+  void apply(const EntryReply& r);
+  void forward(const Message& m);
+  void drawerGone(TimePoint now);
+  void startDrawer(TimePoint now);
+  int pollTimeout(TimePoint now) const;
+  int finish();
+
+  xcb_connection_t* c_;
+  LockWindow& lock_;
+  KeyText& keys_;
+  PasswordEntry& entry_;
+  DrawerProcess& drawer_;
+  int signalFd_;
+  DrawerLink link_;
+  std::optional<TimePoint> restartAt_;
+  bool unlocked_ = false;
+  int keysUnanswered_ = 0;
+  TimePoint firstUnanswered_{};
+};
+
+}  // namespace lumadex::platform::guard

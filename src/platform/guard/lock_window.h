@@ -1,0 +1,61 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The guard's window: an override-redirect window over the whole root
+// window (every monitor), in the background colour, with an empty pointer,
+// holding the keyboard and pointer grabs and the running-saver selection.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace lumadex::platform::guard {
+
+enum class GrabOutcome { Held, KeyboardTaken, PointerTaken, Failed };
+
+// What a failed grab means to the user.
+std::string GrabMessage(GrabOutcome o);
+
+class LockWindow {
+ public:
+  LockWindow(xcb_connection_t* c, int screenNumber);
+  ~LockWindow();
+  LockWindow(const LockWindow&) = delete;
+  LockWindow& operator=(const LockWindow&) = delete;
+
+  // Creates, maps and raises the window, filled with `rgb` (0xRRGGBB). False
+  // when the server has no such screen.
+  bool create(std::uint32_t rgb);
+  // Grabs keyboard and pointer, trying again every few milliseconds until
+  // `until`; at least once.
+  GrabOutcome grab(std::chrono::steady_clock::time_point until);
+  // Lets the grabs go and takes the window off the screen, and waits until
+  // the server has done so.
+  void release();
+  // Puts the window back on top of every other window.
+  void raise();
+  // Maps the window again after another client unmapped it.
+  void remap();
+  // Follows a change of the root window's size.
+  void fit(std::uint16_t width, std::uint16_t height);
+  // Takes the running-saver selection of this screen.
+  void ownSelection();
+
+  xcb_window_t window() const { return window_; }
+  xcb_window_t root() const { return root_; }
+  xcb_atom_t selection() const { return selection_; }
+
+ private:
+  xcb_connection_t* c_;
+  int screenNumber_;
+  xcb_screen_t* screen_ = nullptr;
+  xcb_window_t root_ = XCB_WINDOW_NONE;
+  xcb_window_t window_ = XCB_WINDOW_NONE;
+  xcb_cursor_t cursor_ = XCB_CURSOR_NONE;
+  xcb_atom_t selection_ = XCB_ATOM_NONE;
+};
+
+}  // namespace lumadex::platform::guard
