@@ -1,0 +1,204 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// "/S" end to end on the X display the suite runs in: the real program
+// shows the queue's first picture centred on the background colour, the
+// next after a change, and ends on a key or on enough mouse-move events.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "imaging/store.h"
+#include "platform/file_store.h"
+#include "platform/registry.h"
+#include "queue/context.h"
+#include "queue/editing.h"
+#include "queue/lifecycle.h"
+#include "queue/paths.h"
+#include "queue/record_io.h"
+#include "support/temp_dir.h"
+
+namespace lumadex {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Rgb8 {
+  int r, g, b;
+};
+
+imaging::Image solid(int w, int h, Rgb8 c) {
+  imaging::Image img;
+  img.width = w;
+  img.height = h;
+  img.colorDepth = 24;
+  img.pixels.resize(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < img.pixels.size(); i += 4) {
+    img.pixels[i] = static_cast<std::uint8_t>(c.b);
+    img.pixels[i + 1] = static_cast<std::uint8_t>(c.g);
+    img.pixels[i + 2] = static_cast<std::uint8_t>(c.r);
+    img.pixels[i + 3] = 255;
+  }
+  return img;
+}
+
+class X {
+ public:
+  X() {
+    c_ = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c_)) {
+      xcb_disconnect(c_);
+      c_ = nullptr;
+      return;
+    }
+    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+  }
+  ~X() {
+    if (c_) xcb_disconnect(c_);
+  }
+  bool ok() const { return c_ != nullptr; }
+  int width() const { return screen_->width_in_pixels; }
+  int height() const { return screen_->height_in_pixels; }
+  Rgb8 pixel(int x, int y) {
+    auto* r = xcb_get_image_reply(
+        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, static_cast<int16_t>(x), static_cast<int16_t>(y),
+                          1, 1, ~0u),
+        nullptr);
+    if (!r) return {-1, -1, -1};
+    const std::uint8_t* d = xcb_get_image_data(r);
+    Rgb8 out{d[2], d[1], d[0]};
+    std::free(r);
+    return out;
+  }
+  void key() {
+    xcb_test_fake_input(c_, XCB_KEY_PRESS, 38, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_KEY_RELEASE, 38, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    xcb_flush(c_);
+  }
+  void moveTo(int x, int y) {
+    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<int16_t>(x),
+                        static_cast<int16_t>(y), 0);
+    xcb_flush(c_);
+  }
+
+ private:
+  xcb_connection_t* c_ = nullptr;
+  xcb_screen_t* screen_ = nullptr;
+};
+
+bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; }
+
+class SaverE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY") || !x.ok()) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+    // Three solid pictures, shown at their own size, in queue order.
+    const Rgb8 colours[] = {{220, 20, 20}, {20, 200, 30}, {30, 40, 210}};
+    Environment env;
+    env.screenWidthPx = static_cast<Int16>(x.width());
+    env.screenHeightPx = static_cast<Int16>(x.height());
+    env.windowsDirectory = dir.path();
+    env.queueFilePath = dir.file("show.qu2");
+    queue::QueueState state;
+    platform::ScriptedDialogs boxes;
+    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}};
+    ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
+    for (int i = 0; i < 3; ++i) {
+      std::string file = dir.file("p" + std::to_string(i) + ".bmp");
+      auto bytes = imaging::StoreBmp(solid(200, 150, colours[i]));
+      ASSERT_TRUE(bytes);
+      lumadex::testing::WriteText(file, std::string(bytes->begin(), bytes->end()));
+      queue::SplitPath(file, state.pathParts);
+      ASSERT_EQ(queue::AddImage(ctx), -1);
+    }
+    state.header.order = 1;
+    state.header.smallMethod = state.header.largeMethod = 2;
+    ASSERT_TRUE(queue::WriteHeaderRetry(state, env.queueFilePath, state.header));
+    set("QueueName", env.queueFilePath);
+    set("EffectNumber", "0");  // painted at once
+    set("EnterImage", "Next");
+  }
+  void set(const std::string& name, const std::string& value) {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
+  }
+  void start() {
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::unsetenv("PULSE_SERVER");
+      std::string log = dir.file("saver.log");
+      if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
+      ::execl(LUMADEX32_BIN, LUMADEX32_BIN, "/S", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  bool running() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
+  bool endsWithin(std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (!running()) return true;
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+  bool centreBecomes(Rgb8 want, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (near(x.pixel(x.width() / 2, x.height() / 2), want)) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  void TearDown() override {
+    if (pid_ > 0 && running()) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+
+  lumadex::testing::TempDir dir;
+  X x;
+  pid_t pid_ = -1;
+};
+
+TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
+  set("SCTime", "1");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  // Centred, at its own size, on the desktop colour (192 grey by default).
+  EXPECT_TRUE(near(x.pixel(x.width() / 2 - 99, x.height() / 2 - 74), {220, 20, 20}));
+  EXPECT_TRUE(near(x.pixel(5, 5), {192, 192, 192}));
+  EXPECT_TRUE(near(x.pixel(x.width() / 2 - 105, x.height() / 2), {192, 192, 192}));
+  EXPECT_TRUE(centreBecomes({20, 200, 30}, 10s));
+  EXPECT_TRUE(running());
+  x.key();
+  EXPECT_TRUE(endsWithin(5s));
+}
+
+TEST_F(SaverE2E, EighthMouseMoveEndsTheSessionAtSensitivitySix) {
+  set("SCTime", "20");
+  set("EnterTimer", "Off");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  std::this_thread::sleep_for(300ms);
+  for (int i = 1; i <= 7; ++i) {
+    x.moveTo(100 + 13 * i, 100 + 7 * i);
+    std::this_thread::sleep_for(120ms);
+  }
+  EXPECT_FALSE(endsWithin(1s)) << "seven moves ended it";
+  x.moveTo(400, 300);
+  EXPECT_TRUE(endsWithin(5s)) << "the eighth move did not end it";
+}
+
+}  // namespace
+}  // namespace lumadex
