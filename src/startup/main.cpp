@@ -21,6 +21,9 @@
 #include "startup/qt_modes.h"
 #include "startup/startup.h"
 
+#ifndef LUMADEX_BUILD_GUARD_BIN
+#define LUMADEX_BUILD_GUARD_BIN ""
+#endif
 #ifndef LUMADEX_BUILD_MACHINE_STORE
 #define LUMADEX_BUILD_MACHINE_STORE ""
 #endif
@@ -32,7 +35,11 @@ using namespace lumadex;
 class X11Directory : public startup::WindowDirectory {
  public:
   bool noWindowTitled(const std::string& title) override { return !platform::X11WindowTitled(title); }
-  bool saverDesktopBusy() override { return platform::X11SaverRunning(); }
+  // The drawing process of a protected session runs under our own guard,
+  // which owns the running-saver mark.
+  bool saverDesktopBusy() override {
+    return std::getenv("LUMADEX32_GUARD_FD") == nullptr && platform::X11SaverRunning();
+  }
 };
 
 std::string programDir() {
@@ -76,6 +83,7 @@ int main(int argc, char** argv) {
   platform::QtDialogs boxes(kProgramTitle);
   startup::ProgramState state;
   startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath());
+  modes.guardBinary_ = LUMADEX_BUILD_GUARD_BIN;
 
   startup::StartupServices services{registry, display, windows, boxes, modes,
                                     [](const char* name) {

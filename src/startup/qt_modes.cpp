@@ -4,9 +4,12 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <iostream>
+#include <unistd.h>
 
 #include "platform/password.h"
+#include "platform/guard/guard_client.h"
 #include "platform/password_dialogs.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
@@ -23,16 +26,44 @@ int QtModeRunner::notYetAvailable(const char* what, bool showBox) {
 
 int QtModeRunner::runConfigure() { return notYetAvailable("configuration window", true); }
 int QtModeRunner::runSaver() {
+  auto guard = platform::guard::GuardClient::fromEnvironment();
+  if (!guard) {
+    // A protected session runs under the lock guard, which holds the grabs
+    // and keeps the screen covered even if this process dies; it starts this
+    // program again as its drawing process.
+    settings::SettingsSource src{reg_, profilePath_};
+    settings::LoadSaverSettings(src, state_.env, state_.settings);
+    if (state_.env.osPlatform != 2 && state_.settings.usePassword != 0) return execGuard();
+  }
   std::unique_ptr<platform::SoundPlayer> sound = platform::MakeSystemSoundPlayer();
   platform::WallpaperOptions options;
   const Int32 c = state_.settings.desktopColor;  // red in the low byte
   options.background = (static_cast<std::uint32_t>(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);
   saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
+  if (guard) window.attachToGuard(std::move(guard));
   window.start();
   return QApplication::exec();
 }
 int QtModeRunner::runPreview() { return notYetAvailable("hosted preview", false); }
+
+int QtModeRunner::execGuard() {
+  char self[4096];
+  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (n <= 0) return 1;
+  self[n] = '\0';
+  std::string dir(self, static_cast<size_t>(n));
+  dir = dir.substr(0, dir.rfind('/'));
+  std::string guardPath = dir + "/lumadex32-guard";
+  if (::access(guardPath.c_str(), X_OK) != 0) guardPath = guardBinary_;
+  const Int32 c = state_.settings.backgroundColor;
+  char background[32];
+  std::snprintf(background, sizeof background, "--background=%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+  ::execl(guardPath.c_str(), "lumadex32-guard", background, "--", self, "/S", static_cast<char*>(nullptr));
+  std::cerr << "lumadex32: the lock guard " << guardPath << " could not be started; a password-protected "
+            << "screen saver does not run without it.\n";
+  return 1;
+}
 
 int QtModeRunner::runChangePassword() {
   platform::ScreenSaverPassword password(reg_);

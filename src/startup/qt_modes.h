@@ -20,10 +20,16 @@ class QtModeRunner : public ModeRunner {
 
  private:
   int notYetAvailable(const char* what, bool showBox);
+  // Replaces this process with the lock guard, which runs the saver again
+  // under its grabs. Returns only when that fails.
+  int execGuard();
   ProgramState& state_;
   const platform::Registry& reg_;
   platform::Dialogs& boxes_;
   std::string profilePath_;
+ public:
+  // The guard in the build tree, for an uninstalled build.
+  std::string guardBinary_;
 };
 
 }  // namespace lumadex::startup

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 #include "imaging/store.h"
 #include "platform/file_store.h"
+#include "platform/password.h"
 #include "platform/registry.h"
 #include "queue/context.h"
 #include "queue/editing.h"
@@ -80,6 +82,35 @@ class X {
     xcb_test_fake_input(c_, XCB_KEY_RELEASE, 38, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
     xcb_flush(c_);
   }
+  // Presses and releases the key of an unshifted character or keysym.
+  void type(std::uint32_t keysym) {
+    if (keysyms_.empty()) loadKeyboardMap();
+    std::uint8_t code = 0;
+    for (std::size_t i = 0; perCode_ && i < keysyms_.size(); i += perCode_)
+      if (keysyms_[i] == keysym) {
+        code = static_cast<std::uint8_t>(minKeycode_ + i / perCode_);
+        break;
+      }
+    ASSERT_NE(code, 0);
+    xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
+    xcb_flush(c_);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  void type(const std::string& text) {
+    for (char ch : text) type(static_cast<std::uint32_t>(static_cast<unsigned char>(ch)));
+  }
+  // True when this client can grab the keyboard now (and lets it go again).
+  bool canGrabKeyboard() {
+    auto* r = xcb_grab_keyboard_reply(
+        c_, xcb_grab_keyboard(c_, 0, screen_->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    bool ok = r && r->status == XCB_GRAB_STATUS_SUCCESS;
+    std::free(r);
+    if (ok) xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+    return ok;
+  }
   void moveTo(int x, int y) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<int16_t>(x),
                         static_cast<int16_t>(y), 0);
@@ -87,8 +118,24 @@ class X {
   }
 
  private:
+  void loadKeyboardMap() {
+    const xcb_setup_t* s = xcb_get_setup(c_);
+    minKeycode_ = s->min_keycode;
+    auto* r = xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, s->min_keycode, static_cast<std::uint8_t>(s->max_keycode - s->min_keycode + 1)),
+        nullptr);
+    if (!r) return;
+    perCode_ = r->keysyms_per_keycode;
+    xcb_keysym_t* k = xcb_get_keyboard_mapping_keysyms(r);
+    keysyms_.assign(k, k + xcb_get_keyboard_mapping_keysyms_length(r));
+    std::free(r);
+  }
+
   xcb_connection_t* c_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
+  std::uint8_t minKeycode_ = 0;
+  std::size_t perCode_ = 0;
+  std::vector<xcb_keysym_t> keysyms_;
 };
 
 bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; }
@@ -198,6 +245,45 @@ TEST_F(SaverE2E, EighthMouseMoveEndsTheSessionAtSensitivitySix) {
   EXPECT_FALSE(endsWithin(1s)) << "seven moves ended it";
   x.moveTo(400, 300);
   EXPECT_TRUE(endsWithin(5s)) << "the eighth move did not end it";
+}
+
+TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
+  {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    platform::ScreenSaverPassword pw(reg);
+    ASSERT_EQ(pw.change("", "open", "open"), platform::ChangeResult::Changed);
+    ASSERT_TRUE(pw.setProtection(true));
+  }
+  set("SCTime", "20");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_FALSE(x.canGrabKeyboard());  // no key reaches another program
+  // A key asks for the password; a wrong one keeps the session.
+  x.type(0x61);  // "a"
+  std::this_thread::sleep_for(500ms);
+  x.type("wrong");
+  x.type(0xff0d);  // Return
+  EXPECT_FALSE(endsWithin(1500ms));
+  EXPECT_FALSE(x.canGrabKeyboard());
+  // After the wrong-answer delay, the next input is swallowed; the one after
+  // asks again, and the right password ends the session and frees the grabs.
+  std::this_thread::sleep_for(1500ms);
+  x.type(0x61);
+  std::this_thread::sleep_for(300ms);
+  x.type(0x61);
+  std::this_thread::sleep_for(500ms);
+  x.type("open");
+  x.type(0xff0d);
+  EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  auto freed = std::chrono::steady_clock::now() + 2s;
+  bool grabbed = false;
+  while (!grabbed && std::chrono::steady_clock::now() < freed) {
+    grabbed = x.canGrabKeyboard();
+    if (!grabbed) std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(grabbed);
 }
 
 }  // namespace

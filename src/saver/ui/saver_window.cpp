@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 
 #include <random>
 
@@ -63,11 +64,13 @@ void SaverWindow::hideCursor() { setCursor(Qt::BlankCursor); }
 void SaverWindow::showCursor() { setCursor(Qt::ArrowCursor); }
 
 void SaverWindow::grabInput() {
+  if (guard_) return;  // the guard holds the grabs
   grabKeyboard();
   grabMouse();
 }
 
 void SaverWindow::releaseInput() {
+  if (guard_) return;
   releaseMouse();
   releaseKeyboard();
 }
@@ -298,6 +301,18 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
   QRegion outside = QRegion(e->rect()).subtracted(QRegion(primary_));
   for (const QRect& r : outside) painter.fillRect(r, background);
   painter.drawImage(primary_.topLeft(), target_);
+  if (guard_ && checkingPassword_) {
+    // The guard takes the keys; this only shows how many were typed.
+    QRect box(0, 0, 420, 90);
+    box.moveCenter(primary_.center());
+    painter.fillRect(box, QColor(240, 240, 240));
+    painter.setPen(Qt::black);
+    painter.drawRect(box.adjusted(0, 0, -1, -1));
+    painter.drawText(box.adjusted(12, 10, -12, -45), Qt::AlignLeft | Qt::AlignVCenter,
+                     "This screen saver is password protected.  Type your password:");
+    painter.drawText(box.adjusted(12, 45, -12, -10), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString(std::min(typed_, 64), QChar(0x25CF)));
+  }
 }
 
 void SaverWindow::input() {
@@ -312,8 +327,59 @@ void SaverWindow::input() {
 
 void SaverWindow::keyPressEvent(QKeyEvent*) { input(); }
 void SaverWindow::mousePressEvent(QMouseEvent*) { input(); }
+void SaverWindow::mouseMoveEvent(QMouseEvent*) { moved(); }
 
-void SaverWindow::mouseMoveEvent(QMouseEvent*) {
+void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> guard) {
+  guard_ = std::move(guard);
+  setWindowFlags(Qt::Widget);
+  winId();
+  if (QWindow* cover = QWindow::fromWinId(static_cast<WId>(guard_->window()))) {
+    windowHandle()->setParent(cover);
+    setGeometry(QRect(QPoint(0, 0), cover->geometry().size().isEmpty() ? size() : cover->geometry().size()));
+  }
+  guardNotifier_ = std::make_unique<QSocketNotifier>(guard_->fd(), QSocketNotifier::Read, this);
+  connect(guardNotifier_.get(), &QSocketNotifier::activated, this, &SaverWindow::guardMessages);
+}
+
+void SaverWindow::guardMessages() {
+  using platform::guard::MessageType;
+  using platform::guard::PasswordOutcome;
+  for (const platform::guard::Message& m : guard_->poll()) {
+    switch (m.type) {
+      case MessageType::KeyPress:
+      case MessageType::ButtonPress: input(); break;
+      case MessageType::Motion: moved(); break;
+      case MessageType::PasswordProgress:
+        typed_ = static_cast<int>(m.detail);
+        update();
+        break;
+      case MessageType::PasswordResult:
+        typed_ = 0;
+        if (static_cast<PasswordOutcome>(m.detail) == PasswordOutcome::Accepted) {
+          passwordOk_ = true;
+          checkingPassword_ = false;
+          close();
+        } else {
+          // Refused or cancelled: the session goes on and the next input is
+          // swallowed.
+          checkingPassword_ = false;
+          work_.stopRequested = false;
+          swallowNextInput_ = true;
+          if (!painting_ && working_.contents() == 0) changeTimer_.start();
+        }
+        update();
+        break;
+      case MessageType::Quit:
+        passwordOk_ = true;
+        close();
+        break;
+      default: break;
+    }
+  }
+  if (!guard_->connected()) guardNotifier_->setEnabled(false);
+}
+
+void SaverWindow::moved() {
   if (checkingPassword_) return;
   if (swallowNextInput_) {
     swallowNextInput_ = false;
@@ -355,6 +421,17 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
   }
   const Environment& env = svc_.state.env;
   // Query-unload: the password, where one is in use.
+  if (guard_ && !passwordOk_) {
+    // Only the guard ends a protected session: it checks the password and
+    // answers with a result; the close waits for it.
+    e->ignore();
+    if (!checkingPassword_ && guard_->requestPassword()) {
+      checkingPassword_ = true;
+      typed_ = 0;
+      update();
+    }
+    return;
+  }
   if (!(env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
     checkingPassword_ = true;
     if (verifyPassword()) {

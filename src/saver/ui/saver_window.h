@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 
@@ -16,6 +17,7 @@
 #include "imaging/picbuf.h"
 #include "imaging/work_flags.h"
 #include "platform/dialogs.h"
+#include "platform/guard/guard_client.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
@@ -44,6 +46,10 @@ class SaverWindow : public QWidget {
   // the window's events until input ends it.
   void start();
 
+  // Draws inside a lock guard's window: input and the password come from
+  // the guard, which holds the grabs and checks the password itself.
+  void attachToGuard(std::unique_ptr<platform::guard::GuardClient> guard);
+
   // For tests and checks: mouse-move events counted since the last change.
   int moveCount() const { return moveCount_; }
 
@@ -65,6 +71,8 @@ class SaverWindow : public QWidget {
   void frameStep();
   void finishPaint();
   void input();
+  void moved();
+  void guardMessages();
   bool verifyPassword();
   bool readyToClose();
   void hideCursor();
@@ -101,6 +109,9 @@ class SaverWindow : public QWidget {
   bool closing_ = false;
   bool unloaded_ = false;
   std::uint32_t seed_ = 1;
+  std::unique_ptr<platform::guard::GuardClient> guard_;
+  std::unique_ptr<QSocketNotifier> guardNotifier_;
+  int typed_ = 0;  // characters typed into the guard's password entry
 };
 
 inline constexpr const char* kEmptyQueueMessage = "There are no files in the Lumadex32 queue.  Screen saver can't run.";
