@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -183,6 +184,7 @@ class SaverE2E : public ::testing::Test {
       ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
       ::unsetenv("PULSE_SERVER");
+      ::unsetenv("XDG_CURRENT_DESKTOP");
       std::string log = dir.file("saver.log");
       if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
       ::execl(LUMADEX32_BIN, LUMADEX32_BIN, "/S", static_cast<char*>(nullptr));
@@ -245,6 +247,26 @@ TEST_F(SaverE2E, EighthMouseMoveEndsTheSessionAtSensitivitySix) {
   EXPECT_FALSE(endsWithin(1s)) << "seven moves ended it";
   x.moveTo(400, 300);
   EXPECT_TRUE(endsWithin(5s)) << "the eighth move did not end it";
+}
+
+TEST_F(SaverE2E, LastPictureBecomesTheRootWallpaper) {
+  set("SCTime", "20");
+  set("SetWallpaper", "True");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  x.key();
+  ASSERT_TRUE(endsWithin(10s));
+  // With no desktop of its own here, the picture is set on the X root
+  // window, centred on the desktop colour, and the bitmap is kept.
+  EXPECT_TRUE(centreBecomes({220, 20, 20}, 5s));
+  EXPECT_TRUE(std::filesystem::exists(dir.file("data/lumadex32/ostrel32.bmp")));
+  platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+  platform::MemoryRegistryStore machine;
+  platform::Registry reg{user, machine};
+  EXPECT_EQ(platform::ReadRegistryValue(reg, platform::RegRoot::CurrentUser, "Control Panel\\Desktop", "Wallpaper"),
+            dir.file("data/lumadex32/ostrel32.bmp"));
+  EXPECT_EQ(platform::ReadRegistryValue(reg, platform::RegRoot::CurrentUser, "Control Panel\\Desktop", "TileWallpaper"),
+            "0");
 }
 
 TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
