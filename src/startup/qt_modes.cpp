@@ -33,7 +33,15 @@ int QtModeRunner::runSaver() {
     // program again as its drawing process.
     settings::SettingsSource src{reg_, profilePath_};
     settings::LoadSaverSettings(src, state_.env, state_.settings);
-    if (state_.env.osPlatform != 2 && state_.settings.usePassword != 0) return execGuard();
+    if (state_.env.osPlatform != 2 && state_.settings.usePassword != 0) {
+      // Under the guard's cover a message could be neither seen nor
+      // answered, so an empty queue is said here, before locking.
+      if (state_.queue.header.count <= 0) {
+        boxes_.message(saver::kEmptyQueueMessage);
+        return 0;
+      }
+      return execGuard();
+    }
   }
   std::unique_ptr<platform::SoundPlayer> sound = platform::MakeSystemSoundPlayer();
   platform::WallpaperOptions options;

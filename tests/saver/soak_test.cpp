@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A soak of the saver's whole change path without waiting: choose the next
+// entry, decode it through the real decoders, fit, gamma, plan the paint and
+// run its transition to the end, ten thousand times. Memory and open files
+// must stay level (LeakSanitizer watches the sanitizer build).
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "imaging/lib_builders.h"
+#include "imaging/preparation.h"
+#include "imaging/store.h"
+#include "qvolib32/effect_table.h"
+#include "queue/lifecycle.h"
+#include "queue/queue_fixture.h"
+#include "queue/record_io.h"
+#include "saver/paint_plan.h"
+#include "saver/sequencer.h"
+
+namespace lumadex::saver {
+namespace {
+
+using imaging::Rgb;
+namespace it = imaging::testing;
+
+long residentKiB() {
+  std::ifstream statm("/proc/self/statm");
+  long size = 0, resident = 0;
+  statm >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+int openFiles() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d)) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+std::vector<Rgb> gradient(int w, int h, int seed) {
+  std::vector<Rgb> px;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      px.push_back(Rgb{static_cast<std::uint8_t>((x * 3 + seed * 40) & 255), static_cast<std::uint8_t>((y * 2 + seed) & 255),
+                       static_cast<std::uint8_t>((x + y + seed * 17) & 255)});
+  return px;
+}
+
+imaging::Image imageOf(int w, int h, const std::vector<Rgb>& px) {
+  imaging::Image img;
+  img.width = w;
+  img.height = h;
+  img.colorDepth = 24;
+  img.pixels.resize(px.size() * 4);
+  for (size_t i = 0; i < px.size(); ++i) imaging::PutPixel(&img.pixels[i * 4], px[i]);
+  return img;
+}
+
+TEST(SaverSoak, TenThousandChangesStayLevel) {
+  queue::test::QueueWorld world;
+  world.env.screenWidthPx = 320;
+  world.env.screenHeightPx = 240;
+  world.env.runMode = RunMode::Saver;
+  ASSERT_TRUE(queue::OpenCurrentQueue(world.ctx));
+  const int w = 160, h = 120;
+  std::vector<Rgb> palette;
+  for (int i = 0; i < 256; ++i) palette.push_back(Rgb{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(255 - i), 90});
+  it::Bytes indices;
+  for (int i = 0; i < w * h; ++i) indices.push_back(static_cast<std::uint8_t>((i / 7) & 255));
+  it::Bytes bgr;
+  for (const Rgb& c : gradient(w, h, 4)) bgr.insert(bgr.end(), {c.b, c.g, c.r});
+  it::PngSpec png{w, h, 2, 8, false, {}, {}, -1, {}};
+  for (int y = 0; y < h; ++y) {
+    it::Bytes row;
+    for (int x = 0; x < w; ++x) row.insert(row.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 77});
+    png.rows.push_back(row);
+  }
+  std::vector<std::pair<std::string, it::Bytes>> files = {
+      {"a.bmp", imaging::StoreBmp(imageOf(w, h, gradient(w, h, 1))).value()},
+      {"b.jpg", imaging::StoreJpeg(imageOf(w, h, gradient(w, h, 2)), 85).value()},
+      {"c.png", it::MakePng(png)},
+      {"d.gif", it::MakeGif({w, h, palette, 0, 0, 0, w, h, true, {}, -1, indices})},
+      {"e.tga", it::MakeTga({2, w, h, 24, 0x20, {}, 0, 24, {}, bgr})},
+      {"f.pcx", it::MakePcx({w, h, 8, 1, 0, 5, 1, {}, it::PcxEncode(indices), palette})},
+  };
+  for (auto& [name, bytes] : files) {
+    queue::test::writeFile(world.dir / name, bytes);
+    ASSERT_EQ(world.add(name), -1) << name;
+  }
+  world.state.header.order = 1;
+  world.state.header.gammaCorrect = -1;
+  ASSERT_TRUE(queue::WriteHeaderRetry(world.state, world.env.queueFilePath, world.state.header));
+  world.state.entry.tiled = 0;
+
+  settings::SettingsValues settings;
+  settings.gammaCorrection = 1.3f;
+  settings.effectCount = 15;
+  for (int i = 1; i <= 15; ++i) settings.effectList[static_cast<size_t>(i)] = static_cast<Int16>(i);
+  settings.paintTarget = 1;
+  imaging::ImageWorkFlags work;
+  imaging::Picbuf working, scratch;
+  bool choosing = false;
+  UnitRandom random = seededRandom();
+  imaging::PrepareContext prep{world.env, world.state, work, settings, working, scratch, {}, {}, 0, 0, {}};
+  SequencerContext seq{world.env, world.state, work, choosing, random,
+                       [&](int slot) -> Int16 { return imaging::PrepareNextImage(prep, slot) ? -1 : 0; }};
+  std::vector<qvo::Pixel> target(320 * 240, 0);
+  qvo::TargetSurface surface{target.data(), 320, 240, 320};
+
+  const int changes = std::getenv("LUMADEX_SOAK_CHANGES") ? std::atoi(std::getenv("LUMADEX_SOAK_CHANGES")) : 10000;
+  long rssAt1000 = 0;
+  int fdsAt1000 = 0;
+  int prepared = 0;
+  for (int i = 1; i <= changes; ++i) {
+    if (ChooseNextImage(seq) == -1) {
+      ++prepared;
+      PaintPlan plan = PlanPaint(working.picture(), world.state.entry, world.state.header, settings, 320, 240, random,
+                                 static_cast<std::uint32_t>(i));
+      qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(plan.picture.pixels.data()), plan.picture.width,
+                                 plan.picture.height, plan.picture.width};
+      qvo::Transition t = qvo::startEffect(plan.effect, surface, picture, plan.args);
+      while (!t.step().done) {
+      }
+    }
+    working.clear();
+    if (i == std::min(1000, changes)) {
+      rssAt1000 = residentKiB();
+      fdsAt1000 = openFiles();
+    }
+  }
+  long rssEnd = residentKiB();
+  int fdsEnd = openFiles();
+  std::printf("soak: %d changes, %d prepared; resident %ld KiB at change 1000, %ld KiB at the end (%+ld KiB); "
+              "open files %d then %d\n",
+              changes, prepared, rssAt1000, rssEnd, rssEnd - rssAt1000, fdsAt1000, fdsEnd);
+  EXPECT_EQ(prepared, changes);
+  EXPECT_LE(rssEnd - rssAt1000, 2048);
+  EXPECT_EQ(fdsEnd, fdsAt1000);
+}
+
+}  // namespace
+}  // namespace lumadex::saver
