@@ -4,6 +4,16 @@
 // The drawing process's side of a protected session: the guard's window to
 // draw in, and the socket over which input arrives and the password is
 // asked for. No Qt: the saver window polls fd() from its own event loop.
+//
+// The drawer makes its window a child of window() and never grabs; every
+// key, click and pointer move comes from poll(), and the drawer counts them
+// by the session's usual rules. Where those rules would end the session, it
+// calls requestPassword() and shows its password prompt; PasswordProgress
+// gives the number of characters to show as bullets (it can also arrive
+// unasked, when the guard began taking the password before this drawer
+// ran). PasswordResult Refused or Cancelled puts the session back to
+// running, Accepted ends it, and Quit (or connected() turning false) means
+// the guard is done: the drawer tidies up quickly and exits.
 #pragma once
 
 #include <cstdint>

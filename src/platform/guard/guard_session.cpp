@@ -17,6 +17,7 @@
 #include "platform/password.h"
 
 namespace lumadex::platform::guard {
+
 GuardSession::GuardSession(xcb_connection_t* c, LockWindow& lock, KeyText& keys, PasswordEntry& entry,
                            DrawerProcess& drawer, int signalFd)
     : c_(c), lock_(lock), keys_(keys), entry_(entry), drawer_(drawer), signalFd_(signalFd) {}

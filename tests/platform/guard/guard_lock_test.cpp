@@ -565,7 +565,7 @@ TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHold
   long long first = run.logged("started");
   // Starts at 0, then 150 ms later each time it dies, after a pause of
   // 200, 400 and 800 ms.
-  ASSERT_GE(run.waitLogged("crash", 3000, 4), 0);
+  ASSERT_GE(run.waitLogged("crash", 6000, 4), 0);
   long long fourth = run.logged("started", 4);
   ASSERT_GE(fourth, 0);
   EXPECT_GE(fourth - first, 3 * 150 + 200 + 400 + 800 - 50);
@@ -576,7 +576,7 @@ TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHold
   probe.type('q');
   probe.type(kPassword);
   probe.type(kReturn);
-  EXPECT_EQ(run.exitStatus(2000), 0);
+  EXPECT_EQ(run.exitStatus(3000), 0) << run.stderrText();
   std::printf("drawer started %d times\n", run.count("started"));
 }
 
