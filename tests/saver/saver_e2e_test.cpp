@@ -287,7 +287,7 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
   std::this_thread::sleep_for(500ms);
   x.type("wrong");
   x.type(0xff0d);  // Return
-  EXPECT_FALSE(endsWithin(1500ms));
+  EXPECT_FALSE(endsWithin(1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_FALSE(x.canGrabKeyboard());
   // After the wrong-answer delay, the next input is swallowed; the one after
   // asks again, and the right password ends the session and frees the grabs.

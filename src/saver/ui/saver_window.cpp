@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -79,6 +80,7 @@ void SaverWindow::start() {
   // Load.
   work_.saverWindowLoaded = true;
   hideCursor();
+  lastPointer_ = QCursor::pos();
   moveCount_ = 0;
   if (isSet(svc_.state.settings.useGreenTime)) stopChanging_.start();
   arrange();
@@ -327,7 +329,14 @@ void SaverWindow::input() {
 
 void SaverWindow::keyPressEvent(QKeyEvent*) { input(); }
 void SaverWindow::mousePressEvent(QMouseEvent*) { input(); }
-void SaverWindow::mouseMoveEvent(QMouseEvent*) { moved(); }
+void SaverWindow::mouseMoveEvent(QMouseEvent* e) {
+  // Window systems send move events without any movement (when a window
+  // appears under the pointer or takes a grab); those are not the user's.
+  QPoint at = e->globalPosition().toPoint();
+  if (at == lastPointer_) return;
+  lastPointer_ = at;
+  moved();
+}
 
 void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> guard) {
   guard_ = std::move(guard);

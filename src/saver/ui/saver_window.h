@@ -112,6 +112,7 @@ class SaverWindow : public QWidget {
   std::unique_ptr<platform::guard::GuardClient> guard_;
   std::unique_ptr<QSocketNotifier> guardNotifier_;
   int typed_ = 0;  // characters typed into the guard's password entry
+  QPoint lastPointer_{-100000, -100000};  // where the pointer was last seen
 };
 
 inline constexpr const char* kEmptyQueueMessage = "There are no files in the Lumadex32 queue.  Screen saver can't run.";
