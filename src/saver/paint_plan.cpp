@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "imaging/color_reduce.h"
+#include "imaging/palettes.h"
 #include "saver/image_sound.h"
 #include "saver/placement.h"
 
@@ -37,17 +39,26 @@ imaging::Image TiledCanvas(const imaging::Image& tile, Int16 areaWidth, Int16 ar
 
 PaintPlan PlanPaint(const imaging::Image& prepared, const queue::QueueEntry& entry, const queue::QueueHeader& header,
                     const settings::SettingsValues& s, Int16 areaWidth, Int16 areaHeight, const UnitRandom& random,
-                    std::uint32_t seed) {
+                    std::uint32_t seed, Int16 displayDepth) {
   PaintPlan plan;
   plan.effect = chooseEffect(s.effectList, s.effectCount, random);
+  const imaging::Image* picture = &prepared;
+  imaging::Image shared;
+  if (displayDepth == 8 && isSet(s.useCommonPalette)) {
+    static const imaging::Image common = imaging::BuildCommonPalette();
+    if (auto dithered = imaging::DitherPal(prepared, common)) {
+      shared = std::move(dithered).value();
+      picture = &shared;
+    }
+  }
   Int16 x = entry.originX, y = entry.originY;
   if (isSet(entry.tiled)) {
-    TileLayout layout = tileLayout(x, y, narrow16(prepared.width), narrow16(prepared.height), areaWidth, areaHeight);
+    TileLayout layout = tileLayout(x, y, narrow16(picture->width), narrow16(picture->height), areaWidth, areaHeight);
     x = layout.originX;
     y = layout.originY;
-    plan.picture = TiledCanvas(prepared, areaWidth, areaHeight, x, y);
+    plan.picture = TiledCanvas(*picture, areaWidth, areaHeight, x, y);
   } else {
-    plan.picture = prepared;
+    plan.picture = *picture;
   }
   Origin at = placeOnArea(x, y, narrow16(plan.picture.width), narrow16(plan.picture.height), areaWidth, areaHeight);
   PaintCall call;

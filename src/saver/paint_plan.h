@@ -25,10 +25,12 @@ struct PaintPlan {
   std::string sound;        // the sound to play, empty for none
 };
 
-// Plans the painting of `prepared` on an area of areaWidth x areaHeight.
+// Plans the painting of `prepared` on an area of areaWidth x areaHeight. On a
+// 256-colour display with the common palette chosen, the picture is first
+// dithered to that palette, so that every picture shares it.
 PaintPlan PlanPaint(const imaging::Image& prepared, const queue::QueueEntry& entry, const queue::QueueHeader& header,
                     const settings::SettingsValues& settings, Int16 areaWidth, Int16 areaHeight,
-                    const UnitRandom& random, std::uint32_t seed);
+                    const UnitRandom& random, std::uint32_t seed, Int16 displayDepth = 24);
 
 // Lays the picture's tiles over a black canvas of the area's size from the
 // (moved) origin of `layout`.

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -139,17 +142,60 @@ class X {
   std::vector<xcb_keysym_t> keysyms_;
 };
 
+// An X server of the test's own, so that no other test's windows, grabs or
+// pointer moves can reach it; the display name, or "" when none started.
+class PrivateServer {
+ public:
+  std::string start() {
+    int fds[2];
+    if (::pipe(fds) != 0) return {};
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(fds[0]);
+      int null = ::open("/dev/null", O_WRONLY);
+      if (null >= 0) ::dup2(null, 2);
+      std::string fd = std::to_string(fds[1]);
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char ch;
+    while (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
+    ::close(fds[0]);
+    if (number.empty()) stop();
+    return number.empty() ? std::string() : ":" + number;
+  }
+  void stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    pid_ = -1;
+  }
+  ~PrivateServer() { stop(); }
+
+ private:
+  pid_t pid_ = -1;
+};
+
 bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; }
 
 class SaverE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY") || !x.ok()) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+    std::string display = server.start();
+    if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    xp = std::make_unique<X>();
+    if (!xp->ok()) GTEST_SKIP() << "no X display could be opened";
     // Three solid pictures, shown at their own size, in queue order.
     const Rgb8 colours[] = {{220, 20, 20}, {20, 200, 30}, {30, 40, 210}};
     Environment env;
-    env.screenWidthPx = static_cast<Int16>(x.width());
-    env.screenHeightPx = static_cast<Int16>(x.height());
+    env.screenWidthPx = static_cast<Int16>(xp->width());
+    env.screenHeightPx = static_cast<Int16>(xp->height());
     env.windowsDirectory = dir.path();
     env.queueFilePath = dir.file("show.qu2");
     queue::QueueState state;
@@ -203,7 +249,7 @@ class SaverE2E : public ::testing::Test {
   bool centreBecomes(Rgb8 want, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      if (near(x.pixel(x.width() / 2, x.height() / 2), want)) return true;
+      if (near(xp->pixel(xp->width() / 2, xp->height() / 2), want)) return true;
       std::this_thread::sleep_for(50ms);
     }
     return false;
@@ -216,7 +262,8 @@ class SaverE2E : public ::testing::Test {
   }
 
   lumadex::testing::TempDir dir;
-  X x;
+  PrivateServer server;
+  std::unique_ptr<X> xp;
   pid_t pid_ = -1;
 };
 
@@ -225,12 +272,12 @@ TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   // Centred, at its own size, on the desktop colour (192 grey by default).
-  EXPECT_TRUE(near(x.pixel(x.width() / 2 - 99, x.height() / 2 - 74), {220, 20, 20}));
-  EXPECT_TRUE(near(x.pixel(5, 5), {192, 192, 192}));
-  EXPECT_TRUE(near(x.pixel(x.width() / 2 - 105, x.height() / 2), {192, 192, 192}));
+  EXPECT_TRUE(near(xp->pixel(xp->width() / 2 - 99, xp->height() / 2 - 74), {220, 20, 20}));
+  EXPECT_TRUE(near(xp->pixel(5, 5), {192, 192, 192}));
+  EXPECT_TRUE(near(xp->pixel(xp->width() / 2 - 105, xp->height() / 2), {192, 192, 192}));
   EXPECT_TRUE(centreBecomes({20, 200, 30}, 10s));
   EXPECT_TRUE(running());
-  x.key();
+  xp->key();
   EXPECT_TRUE(endsWithin(5s));
 }
 
@@ -241,11 +288,11 @@ TEST_F(SaverE2E, EighthMouseMoveEndsTheSessionAtSensitivitySix) {
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   std::this_thread::sleep_for(300ms);
   for (int i = 1; i <= 7; ++i) {
-    x.moveTo(100 + 13 * i, 100 + 7 * i);
+    xp->moveTo(100 + 13 * i, 100 + 7 * i);
     std::this_thread::sleep_for(120ms);
   }
   EXPECT_FALSE(endsWithin(1s)) << "seven moves ended it";
-  x.moveTo(400, 300);
+  xp->moveTo(400, 300);
   EXPECT_TRUE(endsWithin(5s)) << "the eighth move did not end it";
 }
 
@@ -254,7 +301,7 @@ TEST_F(SaverE2E, LastPictureBecomesTheRootWallpaper) {
   set("SetWallpaper", "True");
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  x.key();
+  xp->key();
   ASSERT_TRUE(endsWithin(10s));
   // With no desktop of its own here, the picture is set on the X root
   // window, centred on the desktop colour, and the bitmap is kept.
@@ -281,28 +328,28 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
   set("SCTime", "20");
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  EXPECT_FALSE(x.canGrabKeyboard());  // no key reaches another program
+  EXPECT_FALSE(xp->canGrabKeyboard());  // no key reaches another program
   // A key asks for the password; a wrong one keeps the session.
-  x.type(0x61);  // "a"
+  xp->type(0x61);  // "a"
   std::this_thread::sleep_for(500ms);
-  x.type("wrong");
-  x.type(0xff0d);  // Return
+  xp->type("wrong");
+  xp->type(0xff0d);  // Return
   EXPECT_FALSE(endsWithin(1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  EXPECT_FALSE(x.canGrabKeyboard());
+  EXPECT_FALSE(xp->canGrabKeyboard());
   // After the wrong-answer delay, the next input is swallowed; the one after
   // asks again, and the right password ends the session and frees the grabs.
   std::this_thread::sleep_for(1500ms);
-  x.type(0x61);
+  xp->type(0x61);
   std::this_thread::sleep_for(300ms);
-  x.type(0x61);
+  xp->type(0x61);
   std::this_thread::sleep_for(500ms);
-  x.type("open");
-  x.type(0xff0d);
+  xp->type("open");
+  xp->type(0xff0d);
   EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   auto freed = std::chrono::steady_clock::now() + 2s;
   bool grabbed = false;
   while (!grabbed && std::chrono::steady_clock::now() < freed) {
-    grabbed = x.canGrabKeyboard();
+    grabbed = xp->canGrabKeyboard();
     if (!grabbed) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(grabbed);

@@ -139,7 +139,11 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
               "open files %d then %d\n",
               changes, prepared, rssAt1000, rssEnd, rssEnd - rssAt1000, fdsAt1000, fdsEnd);
   EXPECT_EQ(prepared, changes);
+#ifndef __SANITIZE_ADDRESS__
+  // (Under AddressSanitizer freed memory waits in its quarantine, so the
+  // resident size says nothing there; LeakSanitizer checks leaks instead.)
   EXPECT_LE(rssEnd - rssAt1000, 2048);
+#endif
   EXPECT_EQ(fdsEnd, fdsAt1000);
 }
 

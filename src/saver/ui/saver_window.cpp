@@ -246,7 +246,7 @@ void SaverWindow::paintImage() {
     wallpaperPending_ = true;
   }
   plan_ = PlanPaint(working_.picture(), q.entry, q.header, s, narrow16(primary_.width()), narrow16(primary_.height()),
-                    random_, seed_++);
+                    random_, seed_++, svc_.state.env.screenColorDepth);
   if (!work_.saverWindowLoaded || checkingPassword_) {
     painting_ = false;
     return;
