@@ -72,13 +72,13 @@ class Connection {
 }  // namespace
 
 SinkOutcome PulseSink::play(const WavSound& sound, const std::atomic<bool>& stop) {
-  pa_sample_spec spec{};
-  if (!sampleFormat(sound.format, spec.format)) return SinkOutcome::NoDevice;
-  spec.rate = sound.format.sampleRate;
-  spec.channels = static_cast<std::uint8_t>(sound.format.channels);
+  pa_sample_spec sampleSpec{};
+  if (!sampleFormat(sound.format, sampleSpec.format)) return SinkOutcome::NoDevice;
+  sampleSpec.rate = sound.format.sampleRate;
+  sampleSpec.channels = static_cast<std::uint8_t>(sound.format.channels);
   pa_channel_map map;
-  if (!pa_sample_spec_valid(&spec) ||
-      !pa_channel_map_init_extend(&map, spec.channels, PA_CHANNEL_MAP_WAVEEX))
+  if (!pa_sample_spec_valid(&sampleSpec) ||
+      !pa_channel_map_init_extend(&map, sampleSpec.channels, PA_CHANNEL_MAP_WAVEEX))
     return SinkOutcome::NoDevice;
 
   Connection c;
@@ -98,13 +98,13 @@ SinkOutcome PulseSink::play(const WavSound& sound, const std::atomic<bool>& stop
   // Marked as an event sound, so that desktops mix it like their own alerts.
   pa_proplist* props = pa_proplist_new();
   pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "event");
-  c.stream_ = pa_stream_new_with_proplist(c.context_, "Picture sound", &spec, &map, props);
+  c.stream_ = pa_stream_new_with_proplist(c.context_, "Picture sound", &sampleSpec, &map, props);
   pa_proplist_free(props);
   // A short buffer: the sound starts and ends on time, and the server runs
   // its device at a matching latency instead of its longest one.
   pa_buffer_attr attr;
   attr.maxlength = static_cast<std::uint32_t>(-1);
-  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMicroseconds, &spec));
+  attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMicroseconds, &sampleSpec));
   attr.prebuf = static_cast<std::uint32_t>(-1);
   attr.minreq = static_cast<std::uint32_t>(-1);
   attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -118,7 +118,7 @@ SinkOutcome PulseSink::play(const WavSound& sound, const std::atomic<bool>& stop
 
   // From here the sound has a device: whatever happens next, it counts as played.
   const auto& data = sound.samples;
-  double seconds = static_cast<double>(data.size()) / (sound.format.frameBytes() * double(spec.rate));
+  double seconds = static_cast<double>(data.size()) / (sound.format.frameBytes() * double(sampleSpec.rate));
   auto deadline = Clock::now() + std::chrono::milliseconds(static_cast<long long>(seconds * 1000)) + kDrainSlack;
   std::size_t offset = 0;
   while (offset < data.size()) {

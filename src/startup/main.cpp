@@ -70,6 +70,9 @@ int main(int argc, char** argv) {
   // X11 window ids, grabs and reparenting need the xcb platform; under a
   // Wayland session XWayland provides it.
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The saver counts mouse-move events; Qt would merge those that queue up
+  // while the program is busy.
+  QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
   QApplication app(argc, argv);
   QApplication::setApplicationName("lumadex32");
   QApplication::setQuitOnLastWindowClosed(false);

@@ -15,6 +15,7 @@
 #include "queue/header_repair.h"
 #include "queue/lifecycle.h"
 #include "queue/record_io.h"
+#include "tool/json_text.h"
 
 namespace lumadex::tool {
 
@@ -60,27 +61,6 @@ class ToolDialogs : public platform::Dialogs {
   std::ostream& err_;
 };
 
-std::string jsonString(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 std::optional<int> parseInt(const std::string& s) {
   if (s.empty() || s.size() > 9) return std::nullopt;
@@ -163,7 +143,7 @@ class Command {
     env_.queueFilePath = absolute(path);
     auto ctx = context();
     if (!q::OpenCurrentQueue(ctx) || q::FileExists(path) != -1) return fail("cannot create " + path);
-    if (opt_.json) out_ << "{\"created\":" << jsonString(env_.queueFilePath) << "}\n";
+    if (opt_.json) out_ << "{\"created\":" << JsonString(env_.queueFilePath) << "}\n";
     else out_ << "created " << env_.queueFilePath << "\n";
     return 0;
   }
@@ -183,9 +163,9 @@ class Command {
         {"SmallWidth", h->smallWidth},   {"SmallTarget", h->smallTarget},
         {"ThresholdWidth", h->thresholdWidth}, {"ThresholdHeight", h->thresholdHeight}};
     if (opt_.json) {
-      out_ << "{\"Signature\":" << jsonString(h->signature)
-           << ",\"RelinkFolder\":" << jsonString(trimBlanks(h->relinkFolder))
-           << ",\"ImageFolder\":" << jsonString(trimBlanks(h->imageFolder));
+      out_ << "{\"Signature\":" << JsonString(h->signature)
+           << ",\"RelinkFolder\":" << JsonString(trimBlanks(h->relinkFolder))
+           << ",\"ImageFolder\":" << JsonString(trimBlanks(h->imageFolder));
       for (const auto& [name, value] : fields) out_ << ",\"" << name << "\":" << value;
       out_ << "}\n";
     } else {
@@ -212,7 +192,7 @@ class Command {
       if (opt_.json) {
         if (p > 1) text += ",";
         text += "{\"position\":" + std::to_string(p) + ",\"slot\":" + std::to_string(slot) +
-                ",\"path\":" + jsonString(trimBlanks(e.path)) + ",\"width\":" +
+                ",\"path\":" + JsonString(trimBlanks(e.path)) + ",\"width\":" +
                 (known ? std::to_string(e.width) : "null") + ",\"height\":" +
                 (known ? std::to_string(e.height) : "null") + ",\"fit\":" + (known ? "null" : "4") + "}";
       } else {
@@ -243,8 +223,8 @@ class Command {
       else ++refused;
       if (opt_.json) {
         if (report.size() > 1) report += ",";
-        report += "{\"file\":" + jsonString(full) + ",\"added\":" + (why.empty() ? "true" : "false") +
-                  (why.empty() ? "" : ",\"reason\":" + jsonString(why)) + "}";
+        report += "{\"file\":" + JsonString(full) + ",\"added\":" + (why.empty() ? "true" : "false") +
+                  (why.empty() ? "" : ",\"reason\":" + JsonString(why)) + "}";
       } else if (!why.empty()) {
         err_ << "lumadex-tool: " << full << ": " << why << "\n";
       }
@@ -297,7 +277,7 @@ class Command {
     q::QueueContext ctx{env_, state_, dialogs_, &chooser, {}, nullptr, {}};
     auto out = q::ConvertOldQueue(ctx, oldPath);
     if (!out) return fail("conversion failed");
-    if (opt_.json) out_ << "{\"converted\":" << jsonString(*out) << "}\n";
+    if (opt_.json) out_ << "{\"converted\":" << JsonString(*out) << "}\n";
     else out_ << "converted to " << *out << "\n";
     return 0;
   }
@@ -310,7 +290,7 @@ class Command {
       out_ << "{\"ok\":" << (problems.ok() ? "true" : "false") << ",\"count\":" << h->count
            << ",\"freeCount\":" << h->freeCount << ",\"problems\":[";
       for (size_t i = 0; i < problems.problems.size(); ++i)
-        out_ << (i ? "," : "") << jsonString(problems.problems[i]);
+        out_ << (i ? "," : "") << JsonString(problems.problems[i]);
       out_ << "]}\n";
     } else {
       for (const auto& p : problems.problems) out_ << p << "\n";

@@ -9,6 +9,7 @@
 
 #include "common/environment.h"
 #include "platform/reg_format.h"
+#include "tool/json_text.h"
 
 namespace lumadex::tool {
 namespace {
@@ -28,27 +29,6 @@ const char* kUsage =
     "The key is the program's own section unless --section (another section of the\n"
     "program's application key) or --key (any key path, e.g. 'Control Panel\\Desktop') is given.\n";
 
-std::string jsonEscape(const std::string& s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 // A value as text: strings up to their NUL, DWORDs in decimal, the rest in hex.
 std::string valueText(const RegValue& v) {
@@ -148,8 +128,8 @@ int RunSettingsCommand(const std::vector<std::string>& args, const platform::Reg
     if (k != tree.keys.end()) {
       for (const auto& [upper, nv] : k->second.values) {
         if (json) {
-          out << (first ? "" : ",") << jsonEscape(nv.first) << ":{\"type\":" << jsonEscape(typeName(nv.second.type))
-              << ",\"value\":" << jsonEscape(valueText(nv.second)) << "}";
+          out << (first ? "" : ",") << JsonString(nv.first) << ":{\"type\":" << JsonString(typeName(nv.second.type))
+              << ",\"value\":" << JsonString(valueText(nv.second)) << "}";
         } else {
           out << nv.first << "=" << valueText(nv.second) << "\n";
         }
@@ -169,8 +149,8 @@ int RunSettingsCommand(const std::vector<std::string>& args, const platform::Reg
       err << "lumadex-tool settings: no value '" << rest[1] << "' under " << key << "\n";
       return 1;
     }
-    if (json) out << "{\"name\":" << jsonEscape(rest[1]) << ",\"type\":" << jsonEscape(typeName(v->type))
-                  << ",\"value\":" << jsonEscape(valueText(*v)) << "}\n";
+    if (json) out << "{\"name\":" << JsonString(rest[1]) << ",\"type\":" << JsonString(typeName(v->type))
+                  << ",\"value\":" << JsonString(valueText(*v)) << "}\n";
     else out << valueText(*v) << "\n";
     return 0;
   }

@@ -223,10 +223,10 @@ TEST(SystemSoundPlayer, ToneReachesTheSoundServer) {
     GTEST_SKIP() << "PULSE_SERVER is not set: start a private server with "
                     "`eval \"$(scripts/start-test-audio)\"` to run this test";
   constexpr std::uint32_t kRate = 44100;
-  pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
+  pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, kRate, 1};
   int error = 0;
   pa_simple* recorder = pa_simple_new(nullptr, "lumadex-test", PA_STREAM_RECORD, "lumadex_test.monitor",
-                                      "monitor", &spec, nullptr, nullptr, &error);
+                                      "monitor", &sampleSpec, nullptr, nullptr, &error);
   if (recorder == nullptr)
     GTEST_SKIP() << "no sound server with the sink lumadex_test at " << server << ": " << pa_strerror(error);
 

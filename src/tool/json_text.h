@@ -1,0 +1,34 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// A text as a JSON string literal, for the tool's machine-readable output.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace lumadex::tool {
+
+inline std::string JsonString(const std::string& s) {
+  std::string out = "\"";
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace lumadex::tool
