@@ -85,8 +85,7 @@ int main(int argc, char** argv) {
   X11Directory windows;
   platform::QtDialogs boxes(kProgramTitle);
   startup::ProgramState state;
-  startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath());
-  modes.guardBinary_ = LUMADEX_BUILD_GUARD_BIN;
+  startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath(), LUMADEX_BUILD_GUARD_BIN);
 
   startup::StartupServices services{registry, display, windows, boxes, modes,
                                     [](const char* name) {

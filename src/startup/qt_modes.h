@@ -11,8 +11,15 @@ namespace lumadex::startup {
 // The run modes over Qt windows.
 class QtModeRunner : public ModeRunner {
  public:
-  QtModeRunner(ProgramState& state, const platform::Registry& reg, platform::Dialogs& boxes, std::string profilePath)
-      : state_(state), reg_(reg), boxes_(boxes), profilePath_(std::move(profilePath)) {}
+  // `guardBinary` is the lock guard to fall back on when none sits beside
+  // the program (an uninstalled build).
+  QtModeRunner(ProgramState& state, const platform::Registry& reg, platform::Dialogs& boxes, std::string profilePath,
+               std::string guardBinary)
+      : state_(state),
+        reg_(reg),
+        boxes_(boxes),
+        profilePath_(std::move(profilePath)),
+        guardBinary_(std::move(guardBinary)) {}
   int runConfigure() override;
   int runSaver() override;
   int runChangePassword() override;
@@ -27,8 +34,6 @@ class QtModeRunner : public ModeRunner {
   const platform::Registry& reg_;
   platform::Dialogs& boxes_;
   std::string profilePath_;
- public:
-  // The guard in the build tree, for an uninstalled build.
   std::string guardBinary_;
 };
 
