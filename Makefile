@@ -5,7 +5,8 @@ BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test asan-test clean
+.PHONY: all deps configure build run test asan-test install uninstall clean
+PREFIX ?= /usr/local
 
 all: build
 
@@ -26,6 +27,16 @@ test: build
 
 asan-test:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DLUMADEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Removes what the last install put in place, then the folders it made.
+uninstall:
+	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)"; exit 0; }
+	xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt
+	rmdir --ignore-fail-on-non-empty $(PREFIX)/share/lumadex32/support $(PREFIX)/share/lumadex32 2>/dev/null || true
+	rm -f $(BUILD)/install_manifest.txt
 
 clean:
 	rm -rf build build-asan
