@@ -88,3 +88,18 @@ bool X11SaverRunning() {
 }
 
 }  // namespace lumadex::platform
+
+namespace lumadex::platform {
+
+WindowSize X11WindowSize(unsigned long window) {
+  Connection conn;
+  if (!conn.c || window == 0) return {};
+  Reply<xcb_get_geometry_reply_t> g(
+      xcb_get_geometry_reply(conn.c, xcb_get_geometry(conn.c, static_cast<xcb_drawable_t>(window)), nullptr), &std::free);
+  if (!g) return {};
+  return {g->width, g->height};
+}
+
+bool X11WindowExists(unsigned long window) { return X11WindowSize(window).width > 0; }
+
+}  // namespace lumadex::platform

@@ -21,3 +21,17 @@ bool X11WindowTitled(const std::string& title);
 bool X11SaverRunning();
 
 }  // namespace lumadex::platform
+
+namespace lumadex::platform {
+
+// True while an X window with this id exists on the display.
+bool X11WindowExists(unsigned long window);
+
+// The size of an X window, or 0 x 0 when it does not exist.
+struct WindowSize {
+  int width = 0;
+  int height = 0;
+};
+WindowSize X11WindowSize(unsigned long window);
+
+}  // namespace lumadex::platform

@@ -13,6 +13,7 @@
 #include "platform/password_dialogs.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
+#include "saver/ui/preview_window.h"
 #include "saver/ui/saver_window.h"
 
 namespace lumadex::startup {
@@ -53,7 +54,11 @@ int QtModeRunner::runSaver() {
   window.start();
   return QApplication::exec();
 }
-int QtModeRunner::runPreview() { return notYetAvailable("hosted preview", false); }
+int QtModeRunner::runPreview() {
+  saver::PreviewWindow window(state_, reg_, boxes_, profilePath_);
+  if (!window.start()) return 0;  // no such host window: nothing to draw into
+  return QApplication::exec();
+}
 
 int QtModeRunner::execGuard() {
   char self[4096];

@@ -115,6 +115,22 @@ class X {
     xcb_flush(c_);
     return ok;
   }
+  // A plain top-level window of our own, mapped, as a preview's host.
+  std::uint32_t createWindow(int w, int h) {
+    xcb_window_t win = xcb_generate_id(c_);
+    std::uint32_t values[] = {screen_->white_pixel};
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, win, screen_->root, 10, 10, static_cast<std::uint16_t>(w),
+                      static_cast<std::uint16_t>(h), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+                      XCB_CW_BACK_PIXEL, values);
+    xcb_map_window(c_, win);
+    xcb_flush(c_);
+    std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    return win;
+  }
+  void destroyWindow(std::uint32_t win) {
+    xcb_destroy_window(c_, win);
+    xcb_flush(c_);
+  }
   void moveTo(int x, int y) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<int16_t>(x),
                         static_cast<int16_t>(y), 0);
@@ -223,7 +239,7 @@ class SaverE2E : public ::testing::Test {
     platform::Registry reg{user, machine};
     platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
   }
-  void start() {
+  void start(const std::string& args = "/S") {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
@@ -233,7 +249,7 @@ class SaverE2E : public ::testing::Test {
       ::unsetenv("XDG_CURRENT_DESKTOP");
       std::string log = dir.file("saver.log");
       if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
-      ::execl(LUMADEX32_BIN, LUMADEX32_BIN, "/S", static_cast<char*>(nullptr));
+      ::execl(LUMADEX32_BIN, LUMADEX32_BIN, args.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
   }
@@ -353,6 +369,40 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
     if (!grabbed) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(grabbed);
+}
+
+// The host's pixel at (x, y), read through the root window (the host sits at 10,10).
+TEST_F(SaverE2E, PreviewDrawsInsideTheHostAndEndsWithIt) {
+  std::uint32_t host = xp->createWindow(152, 114);
+  start("/P " + std::to_string(host));
+  auto hostCentre = [&] { return xp->pixel(10 + 76, 10 + 57); };
+  auto becomes = [&](Rgb8 want, std::chrono::milliseconds limit) {
+    auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      if (near(hostCentre(), want)) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  };
+  ASSERT_TRUE(becomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  // A scaled picture: the host's corner keeps the background around it.
+  EXPECT_TRUE(near(xp->pixel(10 + 2, 10 + 2), {192, 192, 192}));
+  EXPECT_TRUE(becomes({20, 200, 30}, 8s));
+  xp->destroyWindow(host);
+  EXPECT_TRUE(endsWithin(8s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+}
+
+TEST_F(SaverE2E, PaneWithAnimationOffKeepsItsFirstPicture) {
+  set("ShowPreview", "False");
+  std::uint32_t host = xp->createWindow(152, 114);
+  start("/W " + std::to_string(host));
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end && !near(xp->pixel(86, 67), {220, 20, 20}))
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(near(xp->pixel(86, 67), {220, 20, 20})) << lumadex::testing::ReadText(dir.file("saver.log"));
+  std::this_thread::sleep_for(6500ms);
+  EXPECT_TRUE(near(xp->pixel(86, 67), {220, 20, 20}));
+  EXPECT_TRUE(running());
 }
 
 }  // namespace

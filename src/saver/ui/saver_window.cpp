@@ -474,7 +474,7 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
   work_.saverWindowLoaded = false;
   unloaded_ = true;
   e->accept();
-  QCoreApplication::quit();
+  QCoreApplication::exit(0);
 }
 
 }  // namespace lumadex::saver

@@ -1,0 +1,162 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "saver/ui/preview_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+#include <QWindow>
+
+#include "imaging/preparation.h"
+#include "platform/x11_windows.h"
+#include "qvolib32/effect_table.h"
+#include "queue/lifecycle.h"
+#include "saver/sequencer.h"
+
+namespace lumadex::saver {
+namespace {
+
+QColor colorOf(Int32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(startup::ProgramState& state, const platform::Registry& registry,
+                             platform::Dialogs& boxes, std::string profilePath)
+    : state_(state), registry_(registry), boxes_(boxes), profilePath_(std::move(profilePath)), random_(seededRandom()) {
+  setWindowTitle("LUMADEX WINDOW");
+  setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  connect(&cycleTimer_, &QTimer::timeout, this, &PreviewWindow::cycle);
+  frameTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&frameTimer_, &QTimer::timeout, this, &PreviewWindow::frameStep);
+}
+
+bool PreviewWindow::hostExists() const {
+  return platform::X11WindowExists(static_cast<std::uint32_t>(state_.env.hostWindow));
+}
+
+void PreviewWindow::end() {
+  cycleTimer_.stop();
+  frameTimer_.stop();
+  work_.preparationAborted = true;
+  // exit(), not quit(): quit() first asks every window to close, and a window
+  // whose host is gone cannot answer.
+  QCoreApplication::exit(0);
+}
+
+bool PreviewWindow::start() {
+  Environment& env = state_.env;
+  platform::WindowSize host = platform::X11WindowSize(static_cast<std::uint32_t>(env.hostWindow));
+  if (host.width <= 0) return false;
+  settings::SettingsSource src{registry_, profilePath_};
+  settings::LoadSaverSettings(src, env, state_.settings);
+  state_.settings.useCommonPalette = kTrue16;  // always in the previews
+  state_.settings.paintTarget = 2;
+  target_ = QImage(host.width, host.height, QImage::Format_RGB32);
+  // The opening backdrop: a shrunken picture of the desktop, or the background.
+  target_.fill(colorOf(state_.settings.backgroundColor));
+  if (state_.settings.effectCount != 0 && state_.settings.enterImage != 0) {
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+      QPixmap desktop = screen->grabWindow(0);
+      if (!desktop.isNull()) {
+        QPainter p(&target_);
+        p.drawPixmap(target_.rect(), desktop);
+      }
+    }
+  }
+  // Into the host window, at its whole client size.
+  winId();
+  QWindow* parent = QWindow::fromWinId(static_cast<WId>(static_cast<std::uint32_t>(env.hostWindow)));
+  if (!parent) return false;
+  windowHandle()->setParent(parent);
+  setGeometry(0, 0, host.width, host.height);
+  show();
+  // The first picture, from its thumbnail.
+  if (state_.queue.header.count > 0 && state_.settings.enterImage == 2 && chooseNextImage() == -1) paintImage();
+  cycleTimer_.start(kCycleMs);
+  return true;
+}
+
+Int16 PreviewWindow::chooseNextImage() {
+  Environment& env = state_.env;
+  imaging::PrepareContext ctx{env, state_.queue, work_, state_.settings, working_, scratch_,
+                              [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }, {},
+                              target_.width(), target_.height(), {}};
+  SequencerContext seq{env, state_.queue, work_, choosing_, random_,
+                       [&ctx](int slot) -> Int16 { return imaging::PrepareNextImage(ctx, slot) ? -1 : 0; }};
+  return ChooseNextImage(seq);
+}
+
+void PreviewWindow::cycle() {
+  if (!hostExists()) {
+    end();
+    return;
+  }
+  if (choosing_ || painting_) return;
+  cycleTimer_.setInterval(kBusyCycleMs);
+  Environment& env = state_.env;
+  if (env.runMode == RunMode::PanePreview) {
+    // The pane follows the configuration window: queue and settings are
+    // read again every cycle.
+    startup::ResolveQueueName(registry_, env);
+    settings::SettingsSource src{registry_, profilePath_};
+    settings::LoadGeneralSettings(src, env, state_.settings);
+    if (!isSet(state_.settings.animatePreview)) {
+      cycleTimer_.setInterval(kCycleMs);
+      return;
+    }
+    queue::QueueContext qctx{env, state_.queue, boxes_, nullptr, {}, nullptr, {}};
+    queue::OpenCurrentQueue(qctx);
+    settings::LoadSaverSettings(src, env, state_.settings);
+    state_.settings.useCommonPalette = kTrue16;
+    state_.settings.paintTarget = 2;
+  }
+  if (isSet(state_.settings.animatePreview) && state_.settings.timerOff != 1) {
+    Int16 r = chooseNextImage();
+    if (!hostExists()) {
+      end();
+      return;
+    }
+    if (r == -1) paintImage();
+  }
+  cycleTimer_.setInterval(kCycleMs);
+}
+
+void PreviewWindow::paintImage() {
+  if (painting_ || working_.contents() != 1) {
+    working_.clear();
+    return;
+  }
+  painting_ = true;
+  queue::QueueState& q = state_.queue;
+  plan_ = PlanPaint(working_.picture(), q.entry, q.header, state_.settings, narrow16(target_.width()),
+                    narrow16(target_.height()), random_, seed_++, state_.env.screenColorDepth);
+  qvo::TargetSurface surface{reinterpret_cast<qvo::Pixel*>(target_.bits()), target_.width(), target_.height(),
+                             static_cast<int>(target_.bytesPerLine() / 4)};
+  qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(plan_.picture.pixels.data()), plan_.picture.width,
+                             plan_.picture.height, plan_.picture.width};
+  transition_ = qvo::startEffect(plan_.effect, surface, picture, plan_.args);
+  frameTimer_.start(0);
+}
+
+void PreviewWindow::frameStep() {
+  qvo::StepResult r = transition_.step();
+  if (!r.dirty.empty()) update(QRect(r.dirty.x, r.dirty.y, r.dirty.w, r.dirty.h));
+  if (r.done) {
+    frameTimer_.stop();
+    transition_ = qvo::Transition();
+    working_.clear();
+    painting_ = false;
+    update();
+    return;
+  }
+  frameTimer_.setInterval(std::max(1, r.delayMicros / 1000));
+}
+
+void PreviewWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.drawImage(0, 0, target_);
+}
+
+}  // namespace lumadex::saver

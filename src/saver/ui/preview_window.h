@@ -1,0 +1,65 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The saver drawn inside a window that belongs to someone else: the little
+// monitor of a display-settings dialog ("/P") or the configuration window's
+// pane ("/W"). Every 5 seconds the next picture comes, from the entries'
+// thumbnails, with the same transitions; silently. It ends when the host
+// window goes away.
+#pragma once
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include "imaging/picbuf.h"
+#include "imaging/work_flags.h"
+#include "platform/dialogs.h"
+#include "platform/registry.h"
+#include "qvolib32/transition.h"
+#include "saver/paint_plan.h"
+#include "startup/startup.h"
+
+namespace lumadex::saver {
+
+class PreviewWindow : public QWidget {
+  Q_OBJECT
+ public:
+  PreviewWindow(startup::ProgramState& state, const platform::Registry& registry, platform::Dialogs& boxes,
+                std::string profilePath);
+
+  // Attaches to the host window, paints the backdrop and the first picture,
+  // and starts the cycle. False when the host window does not exist.
+  bool start();
+
+  static constexpr int kCycleMs = 5000;
+  static constexpr int kBusyCycleMs = 60000;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void cycle();
+  Int16 chooseNextImage();
+  void paintImage();
+  void frameStep();
+  bool hostExists() const;
+  void end();
+
+  startup::ProgramState& state_;
+  const platform::Registry& registry_;
+  platform::Dialogs& boxes_;
+  std::string profilePath_;
+  imaging::ImageWorkFlags work_;
+  imaging::Picbuf working_, scratch_;
+  QImage target_;
+  qvo::Transition transition_;
+  PaintPlan plan_;
+  UnitRandom random_;
+  QTimer cycleTimer_, frameTimer_;
+  bool choosing_ = false;
+  bool painting_ = false;
+  std::uint32_t seed_ = 1;
+};
+
+}  // namespace lumadex::saver
