@@ -102,4 +102,12 @@ WindowSize X11WindowSize(unsigned long window) {
 
 bool X11WindowExists(unsigned long window) { return X11WindowSize(window).width > 0; }
 
+unsigned long X11RootWindow() {
+  Connection conn;
+  if (!conn.c) return 0;
+  auto it = xcb_setup_roots_iterator(xcb_get_setup(conn.c));
+  for (int i = 0; i < conn.screen && it.rem; ++i) xcb_screen_next(&it);
+  return it.rem ? it.data->root : 0;
+}
+
 }  // namespace lumadex::platform

@@ -34,4 +34,7 @@ struct WindowSize {
 };
 WindowSize X11WindowSize(unsigned long window);
 
+// The root window of the default screen, or 0 without a display.
+unsigned long X11RootWindow();
+
 }  // namespace lumadex::platform

@@ -50,6 +50,31 @@ std::string programDir() {
   return p.substr(0, p.rfind('/'));
 }
 
+// A window id as X tools print it: "0x..." hexadecimal, or decimal.
+std::uint32_t windowId(const char* text) {
+  if (!text || !*text) return 0;
+  char* end = nullptr;
+  unsigned long v = std::strtoul(text, &end, 0);
+  return (*end == '\0' && v <= 0xFFFFFFFFul) ? static_cast<std::uint32_t>(v) : 0;
+}
+
+// XScreenSaver's module conventions: "-window-id ID", "-root" (with
+// XSCREENSAVER_WINDOW set: that window), or XSCREENSAVER_WINDOW alone
+// ("--" forms too). The window to draw in, or 0 when not run as a module.
+std::uint32_t moduleWindow(int argc, char** argv) {
+  const char* env = std::getenv("XSCREENSAVER_WINDOW");
+  bool root = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a.rfind("--", 0) == 0) a.erase(0, 1);
+    if (a == "-window-id" && i + 1 < argc) return windowId(argv[i + 1]);
+    if (a == "-root") root = true;
+  }
+  if (env && *env) return windowId(env);
+  if (root) return static_cast<std::uint32_t>(platform::X11RootWindow());
+  return 0;
+}
+
 bool haveDisplay() {
   auto set = [](const char* v) { const char* s = std::getenv(v); return s && *s; };
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
@@ -63,6 +88,8 @@ int main(int argc, char** argv) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
   }
+  const std::uint32_t module = haveDisplay() ? moduleWindow(argc, argv) : 0;
+  if (module != 0) commandLine = "/S";
   if (!haveDisplay()) {
     std::cerr << "lumadex32: no display is available (DISPLAY is not set); it needs an X display to run.\n";
     return 1;
@@ -86,6 +113,7 @@ int main(int argc, char** argv) {
   platform::QtDialogs boxes(kProgramTitle);
   startup::ProgramState state;
   startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath(), LUMADEX_BUILD_GUARD_BIN);
+  modes.setModuleWindow(module);
 
   startup::StartupServices services{registry, display, windows, boxes, modes,
                                     [](const char* name) {

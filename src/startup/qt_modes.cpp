@@ -27,6 +27,13 @@ int QtModeRunner::notYetAvailable(const char* what, bool showBox) {
 
 int QtModeRunner::runConfigure() { return notYetAvailable("configuration window", true); }
 int QtModeRunner::runSaver() {
+  if (moduleWindow_ != 0) {
+    // Another screen saver runs us in its window and does the locking.
+    saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, nullptr, nullptr, profilePath_});
+    window.attachToHost(moduleWindow_);
+    window.start();
+    return QApplication::exec();
+  }
   auto guard = platform::guard::GuardClient::fromEnvironment();
   if (!guard) {
     // A protected session runs under the lock guard, which holds the grabs

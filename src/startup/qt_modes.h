@@ -24,6 +24,8 @@ class QtModeRunner : public ModeRunner {
   int runSaver() override;
   int runChangePassword() override;
   int runPreview() override;
+  // Runs the saver as another screen saver's module, drawing in `window`.
+  void setModuleWindow(std::uint32_t window) { moduleWindow_ = window; }
 
  private:
   int notYetAvailable(const char* what, bool showBox);
@@ -35,6 +37,7 @@ class QtModeRunner : public ModeRunner {
   platform::Dialogs& boxes_;
   std::string profilePath_;
   std::string guardBinary_;
+  std::uint32_t moduleWindow_ = 0;
 };
 
 }  // namespace lumadex::startup

@@ -239,9 +239,10 @@ class SaverE2E : public ::testing::Test {
     platform::Registry reg{user, machine};
     platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
   }
-  void start(const std::string& args = "/S") {
+  void start(const std::string& args = "/S", const std::string& hostEnv = "") {
     pid_ = ::fork();
     if (pid_ == 0) {
+      if (!hostEnv.empty()) ::setenv("XSCREENSAVER_WINDOW", hostEnv.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
       ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -403,6 +404,24 @@ TEST_F(SaverE2E, PaneWithAnimationOffKeepsItsFirstPicture) {
   std::this_thread::sleep_for(6500ms);
   EXPECT_TRUE(near(xp->pixel(86, 67), {220, 20, 20}));
   EXPECT_TRUE(running());
+}
+
+TEST_F(SaverE2E, AsAnotherSaversModuleItDrawsInItsWindowAndTakesNoGrab) {
+  set("SCTime", "20");
+  std::uint32_t host = xp->createWindow(320, 240);
+  char id[32];
+  std::snprintf(id, sizeof id, "0x%x", host);
+  start("-root", id);
+  auto end = std::chrono::steady_clock::now() + 20s;
+  while (std::chrono::steady_clock::now() < end && !near(xp->pixel(10 + 160, 10 + 120), {220, 20, 20}))
+    std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(near(xp->pixel(10 + 160, 10 + 120), {220, 20, 20})) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(near(xp->pixel(500, 400), {0, 0, 0}));  // nothing drawn outside the host (the bare root)
+  EXPECT_TRUE(xp->canGrabKeyboard());
+  xp->key();  // input is the host's business
+  EXPECT_FALSE(endsWithin(1s));
+  ::kill(pid_, SIGTERM);  // how the host stops its modules
+  EXPECT_TRUE(endsWithin(2s));
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "imaging/preparation.h"
 #include "platform/password.h"
 #include "platform/password_dialogs.h"
+#include "platform/x11_windows.h"
 #include "qvolib32/effect_table.h"
 #include "queue/paths.h"
 #include "saver/sequencer.h"
@@ -65,13 +66,13 @@ void SaverWindow::hideCursor() { setCursor(Qt::BlankCursor); }
 void SaverWindow::showCursor() { setCursor(Qt::ArrowCursor); }
 
 void SaverWindow::grabInput() {
-  if (guard_) return;  // the guard holds the grabs
+  if (guard_ || module_) return;  // the guard or the host holds the grabs
   grabKeyboard();
   grabMouse();
 }
 
 void SaverWindow::releaseInput() {
-  if (guard_) return;
+  if (guard_ || module_) return;
   releaseMouse();
   releaseKeyboard();
 }
@@ -97,9 +98,14 @@ void SaverWindow::arrange() {
   QScreen* primaryScreen = QGuiApplication::primaryScreen();
   QRect p = primaryScreen ? primaryScreen->geometry() : QRect(0, 0, env.screenWidthPx, env.screenHeightPx);
   if (all.isEmpty()) all = p;
-  setGeometry(all);
-  primary_ = QRect(p.topLeft() - all.topLeft(), QSize(env.screenWidthPx > 0 ? env.screenWidthPx : p.width(),
-                                                      env.screenHeightPx > 0 ? env.screenHeightPx : p.height()));
+  if (module_) {
+    // The host's window is the whole screen of this copy.
+    primary_ = QRect(QPoint(0, 0), size());
+  } else {
+    setGeometry(all);
+    primary_ = QRect(p.topLeft() - all.topLeft(), QSize(env.screenWidthPx > 0 ? env.screenWidthPx : p.width(),
+                                                        env.screenHeightPx > 0 ? env.screenHeightPx : p.height()));
+  }
   target_ = QImage(primary_.size(), QImage::Format_RGB32);
   target_.fill(colorOf(svc_.state.settings.backgroundColor));
   // The change timer: above 32 seconds it ticks every SCTime x 10 ms and a
@@ -131,6 +137,12 @@ void SaverWindow::showFirstImage() {
   settings::SettingsValues& s = svc_.state.settings;
   queue::QueueState& q = svc_.state.queue;
   if (q.header.count <= 0) {
+    if (module_) {
+      // A module shows no boxes: the host's window keeps the backdrop.
+      show();
+      update();
+      return;
+    }
     showCursor();
     svc_.boxes.message(kEmptyQueueMessage);
     close();
@@ -238,7 +250,7 @@ void SaverWindow::paintImage() {
     return;
   }
   // The wallpaper copy: the picture as prepared, before tiling and centring.
-  if (isSet(s.setWallpaper)) {
+  if (isSet(s.setWallpaper) && !module_) {
     wallpaperX_ = q.entry.originX;
     wallpaperY_ = q.entry.originY;
     wallpaperTiled_ = q.entry.tiled;
@@ -318,7 +330,7 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
 }
 
 void SaverWindow::input() {
-  if (checkingPassword_) return;
+  if (module_ || checkingPassword_) return;
   if (swallowNextInput_) {
     swallowNextInput_ = false;
     return;
@@ -348,6 +360,24 @@ void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> gu
   }
   guardNotifier_ = std::make_unique<QSocketNotifier>(guard_->fd(), QSocketNotifier::Read, this);
   connect(guardNotifier_.get(), &QSocketNotifier::activated, this, &SaverWindow::guardMessages);
+}
+
+void SaverWindow::attachToHost(std::uint32_t window) {
+  module_ = true;
+  setWindowTitle("LUMADEX WINDOW");
+  setWindowFlags(Qt::Widget);
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  winId();
+  platform::WindowSize hostSize = platform::X11WindowSize(window);
+  if (QWindow* host = QWindow::fromWinId(static_cast<WId>(window))) {
+    windowHandle()->setParent(host);
+    if (hostSize.width > 0) setGeometry(0, 0, hostSize.width, hostSize.height);
+  }
+  // Each copy's screen is its host window: pictures are fitted to it.
+  if (hostSize.width > 0) {
+    svc_.state.env.screenWidthPx = narrow16(hostSize.width);
+    svc_.state.env.screenHeightPx = narrow16(hostSize.height);
+  }
 }
 
 void SaverWindow::guardMessages() {
@@ -389,7 +419,7 @@ void SaverWindow::guardMessages() {
 }
 
 void SaverWindow::moved() {
-  if (checkingPassword_) return;
+  if (module_ || checkingPassword_) return;
   if (swallowNextInput_) {
     swallowNextInput_ = false;
     return;
@@ -441,7 +471,7 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
     }
     return;
   }
-  if (!(env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
+  if (!(module_ || env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
     checkingPassword_ = true;
     if (verifyPassword()) {
       passwordOk_ = true;

@@ -50,6 +50,11 @@ class SaverWindow : public QWidget {
   // the guard, which holds the grabs and checks the password itself.
   void attachToGuard(std::unique_ptr<platform::guard::GuardClient> guard);
 
+  // Draws inside another screen saver's window (running as its module): that
+  // program handles input, the password and locking, so this window takes
+  // no input, shows no box and never maps a window of its own.
+  void attachToHost(std::uint32_t window);
+
   // For tests and checks: mouse-move events counted since the last change.
   int moveCount() const { return moveCount_; }
 
@@ -112,6 +117,7 @@ class SaverWindow : public QWidget {
   std::unique_ptr<platform::guard::GuardClient> guard_;
   std::unique_ptr<QSocketNotifier> guardNotifier_;
   int typed_ = 0;  // characters typed into the guard's password entry
+  bool module_ = false;  // drawing for another screen saver
   QPoint lastPointer_{-100000, -100000};  // where the pointer was last seen
 };
 
