@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_store.h"
+#include "tool/demo_command.h"
 #include "tool/image_command.h"
 #include "tool/queue_command.h"
 #include "tool/settings_command.h"
@@ -22,7 +23,8 @@ namespace {
 const char* kUsage =
     "usage: lumadex-tool settings ...   read and write settings (lumadex-tool settings --help)\n"
     "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n"
-    "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n";
+    "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n"
+    "       lumadex-tool demo DIR       a demo queue of pictures of every type\n";
 
 std::string programDir() {
   char buf[4096];
@@ -52,6 +54,7 @@ int main(int argc, char** argv) {
   }
   if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr);
   if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
+  if (group == "demo") return tool::RunDemoCommand(args, std::cout, std::cerr);
   std::cerr << "lumadex-tool: unknown command '" << group << "'\n" << kUsage;
   return 2;
 }
