@@ -230,6 +230,26 @@ struct Entry {
 
 }  // namespace
 
+int RunGammaPictureCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
+  if (args.size() != 1) {
+    err << "usage: lumadex-tool gamma-picture FILE.pcx\n";
+    return 2;
+  }
+  // The gamma calibration picture: a solid mid-grey centre inside a fine
+  // black-and-white pattern whose average is the same grey on a display with
+  // the right gamma.
+  Image picture = paint(56, 56, [](int x, int y) {
+    bool centre = x >= 18 && x < 38 && y >= 18 && y < 38;
+    if (centre) return Rgb{128, 128, 128};
+    return (x + y) % 2 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
+  });
+  if (!writeBytes(pcx(reduced(picture, 256)), args[0])) {
+    err << "lumadex-tool gamma-picture: cannot write " << args[0] << "\n";
+    return 1;
+  }
+  return 0;
+}
+
 int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (args.size() != 1) {
     err << "usage: lumadex-tool demo DIR   makes DIR/demo.qu2 with a dozen pictures in DIR/pictures\n";

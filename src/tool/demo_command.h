@@ -14,4 +14,7 @@ namespace lumadex::tool {
 
 int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// "lumadex-tool gamma-picture FILE": the gamma dialog's calibration picture.
+int RunGammaPictureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 }  // namespace lumadex::tool

@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
   if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr);
   if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
   if (group == "demo") return tool::RunDemoCommand(args, std::cout, std::cerr);
+  if (group == "gamma-picture") return tool::RunGammaPictureCommand(args, std::cout, std::cerr);
   std::cerr << "lumadex-tool: unknown command '" << group << "'\n" << kUsage;
   return 2;
 }

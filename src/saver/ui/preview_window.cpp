@@ -32,8 +32,10 @@ PreviewWindow::PreviewWindow(startup::ProgramState& state, const platform::Regis
   connect(&frameTimer_, &QTimer::timeout, this, &PreviewWindow::frameStep);
 }
 
+// The host is there and has not destroyed our window inside it.
 bool PreviewWindow::hostExists() const {
-  return platform::X11WindowExists(static_cast<std::uint32_t>(state_.env.hostWindow));
+  return platform::X11WindowExists(static_cast<std::uint32_t>(state_.env.hostWindow)) &&
+         platform::X11WindowExists(static_cast<unsigned long>(winId()));
 }
 
 void PreviewWindow::end() {
