@@ -96,8 +96,8 @@ Bytes Cut(Bytes b, std::size_t n) {
   return b;
 }
 
-Bytes withFmt(const FmtSpec& spec, std::size_t dataBytes = 8) {
-  return Riff({Chunk("fmt ", FmtBody(spec)), Chunk("data", Filled(dataBytes))});
+Bytes withFmt(const FmtSpec& format, std::size_t dataBytes = 8) {
+  return Riff({Chunk("fmt ", FmtBody(format)), Chunk("data", Filled(dataBytes))});
 }
 
 INSTANTIATE_TEST_SUITE_P(
