@@ -37,11 +37,7 @@ std::optional<OldQueueEntry> DecodeOldEntry(std::span<const std::uint8_t> bytes)
   ByteReader r(bytes);
   OldQueueEntry e;
   std::string shortPath = r.text(O::EntryPath.size);
-  e.fileTime.tag = r.i16le();
-  const auto width = FileTime::valueWidth(e.fileTime.tag);
-  if (!r.ok() || !width) return std::nullopt;
-  if (*width == 2) e.fileTime.integer = r.i16le();
-  if (*width == 8) e.fileTime.date = r.f64le();
+  if (!ReadFileTime(r, e.fileTime)) return std::nullopt;
   e.tiled = r.i16le();
   e.colorDepth = r.i16le();
   e.originX = r.i16le();

@@ -169,15 +169,20 @@ std::vector<std::uint8_t> EncodeEntry(const QueueEntry& e) {
   return out;
 }
 
+bool ReadFileTime(ByteReader& r, FileTime& out) {
+  out.tag = r.i16le();
+  const auto width = FileTime::valueWidth(out.tag);
+  if (!r.ok() || !width) return false;
+  if (*width == 2) out.integer = r.i16le();
+  if (*width == 8) out.date = r.f64le();
+  return r.ok();
+}
+
 std::optional<QueueEntry> DecodeEntry(std::span<const std::uint8_t> bytes) {
   ByteReader r(bytes);
   QueueEntry e;
   e.path = r.text(E::Path.size);
-  e.fileTime.tag = r.i16le();
-  const auto width = FileTime::valueWidth(e.fileTime.tag);
-  if (!r.ok() || !width) return std::nullopt;
-  if (*width == 2) e.fileTime.integer = r.i16le();
-  if (*width == 8) e.fileTime.date = r.f64le();
+  if (!ReadFileTime(r, e.fileTime)) return std::nullopt;
   e.tiled = r.i16le();
   e.colorDepth = r.i16le();
   e.originX = r.i16le();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/bytes.h"
 #include "common/numeric.h"
 #include "queue/layout.h"
 
@@ -108,6 +109,10 @@ std::optional<QueueHeader> DecodeHeader(std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> EncodeEntry(const QueueEntry& entry);
 // Nothing when the bytes end before the record does or the time tag is unknown.
 std::optional<QueueEntry> DecodeEntry(std::span<const std::uint8_t> bytes);
+
+// Reads a tagged FileTime (the tag, then the value in the width the tag
+// implies); false for a tag no writer makes or data that ends early.
+bool ReadFileTime(ByteReader& r, FileTime& out);
 
 // A new empty queue: signature, counts, empty order table, the full free
 // stack with slot 1 on top, blank reserve. The settings fields keep what
