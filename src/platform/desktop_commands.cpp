@@ -66,10 +66,14 @@ std::string FileUri(std::string_view absolutePath) {
   return uri;
 }
 
-std::string GVariantString(std::string_view text) {
-  std::string out = "'";
+namespace {
+
+// A text in quotes of one kind, the quote and backslash escaped and control
+// characters written as \xNN; both GVariant texts and Plasma's scripts read it.
+std::string quotedText(std::string_view text, char quote) {
+  std::string out(1, quote);
   for (unsigned char c : text) {
-    if (c == '\'' || c == '\\') {
+    if (c == static_cast<unsigned char>(quote) || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c < 0x20 || c == 0x7f) {
@@ -78,23 +82,14 @@ std::string GVariantString(std::string_view text) {
       out += static_cast<char>(c);
     }
   }
-  return out + "'";
+  return out + quote;
 }
 
-std::string ScriptString(std::string_view text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c == 0x7f) {
-      out += hexEscape("\\x", c);
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+}  // namespace
+
+std::string GVariantString(std::string_view text) { return quotedText(text, '\''); }
+
+std::string ScriptString(std::string_view text) { return quotedText(text, '"'); }
 
 std::vector<Argv> DesktopWallpaperCommands(DesktopFamily family, const std::string& path, bool tiled) {
   switch (family) {

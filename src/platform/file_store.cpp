@@ -225,6 +225,18 @@ std::string MachineStorePath(const std::string& programDir, const std::string& b
   return buildTreeStore;
 }
 
+std::string ProgramPath() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+}
+
+std::string ProgramDir() {
+  std::string p = ProgramPath();
+  size_t slash = p.rfind('/');
+  return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
+}
+
 std::string UserStorePath() {
   const char* env = std::getenv("LUMADEX32_USER_STORE");
   if (env && *env) return env;

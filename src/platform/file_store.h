@@ -79,6 +79,12 @@ namespace lumadex::platform {
 // for a program in <prefix>/bin); else the build tree's.
 std::string MachineStorePath(const std::string& programDir, const std::string& buildTreeStore);
 
+// The folder of the running program ("." when it cannot be told).
+std::string ProgramDir();
+
+// The running program's own path, or "" when it cannot be told.
+std::string ProgramPath();
+
 // The per-user store: $LUMADEX32_USER_STORE when set, else the default.
 std::string UserStorePath();
 

@@ -42,13 +42,6 @@ class X11Directory : public startup::WindowDirectory {
   }
 };
 
-std::string programDir() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, static_cast<size_t>(n));
-  return p.substr(0, p.rfind('/'));
-}
 
 // A window id as X tools print it: "0x..." hexadecimal, or decimal.
 std::uint32_t windowId(const char* text) {
@@ -105,7 +98,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER");
-  platform::FileRegistryStore machine(platform::MachineStorePath(programDir(), LUMADEX_BUILD_MACHINE_STORE),
+  platform::FileRegistryStore machine(platform::MachineStorePath(platform::ProgramDir(), LUMADEX_BUILD_MACHINE_STORE),
                                       "HKEY_LOCAL_MACHINE");
   platform::Registry registry{user, machine};
   platform::QtDisplayInfo display;

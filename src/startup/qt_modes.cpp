@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/password.h"
+#include "platform/file_store.h"
 #include "platform/guard/guard_client.h"
 #include "platform/password_dialogs.h"
 #include "platform/sound.h"
@@ -61,6 +62,7 @@ int QtModeRunner::runSaver() {
   window.start();
   return QApplication::exec();
 }
+
 int QtModeRunner::runPreview() {
   saver::PreviewWindow window(state_, reg_, boxes_, profilePath_);
   if (!window.start()) return 0;  // no such host window: nothing to draw into
@@ -68,18 +70,14 @@ int QtModeRunner::runPreview() {
 }
 
 int QtModeRunner::execGuard() {
-  char self[4096];
-  ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-  if (n <= 0) return 1;
-  self[n] = '\0';
-  std::string dir(self, static_cast<size_t>(n));
-  dir = dir.substr(0, dir.rfind('/'));
-  std::string guardPath = dir + "/lumadex32-guard";
+  const std::string self = platform::ProgramPath();
+  if (self.empty()) return 1;
+  std::string guardPath = platform::ProgramDir() + "/lumadex32-guard";
   if (::access(guardPath.c_str(), X_OK) != 0) guardPath = guardBinary_;
   const Int32 c = state_.settings.backgroundColor;
   char background[32];
   std::snprintf(background, sizeof background, "--background=%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-  ::execl(guardPath.c_str(), "lumadex32-guard", background, "--", self, "/S", static_cast<char*>(nullptr));
+  ::execl(guardPath.c_str(), "lumadex32-guard", background, "--", self.c_str(), "/S", static_cast<char*>(nullptr));
   std::cerr << "lumadex32: the lock guard " << guardPath << " could not be started; a password-protected "
             << "screen saver does not run without it.\n";
   return 1;

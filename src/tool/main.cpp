@@ -26,13 +26,6 @@ const char* kUsage =
     "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n"
     "       lumadex-tool demo DIR       a demo queue of pictures of every type\n";
 
-std::string programDir() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, static_cast<size_t>(n));
-  return p.substr(0, p.rfind('/'));
-}
 
 }  // namespace
 
@@ -47,7 +40,7 @@ int main(int argc, char** argv) {
   args.erase(args.begin());
   if (group == "settings") {
     platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER");
-    platform::FileRegistryStore machine(platform::MachineStorePath(programDir(), LUMADEX_BUILD_MACHINE_STORE),
+    platform::FileRegistryStore machine(platform::MachineStorePath(platform::ProgramDir(), LUMADEX_BUILD_MACHINE_STORE),
                                         "HKEY_LOCAL_MACHINE");
     platform::Registry reg{user, machine};
     return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);

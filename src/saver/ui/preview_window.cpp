@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include "saver/ui/colors.h"
 #include "imaging/preparation.h"
 #include "platform/x11_windows.h"
 #include "qvolib32/effect_table.h"
@@ -15,12 +16,6 @@
 #include "saver/sequencer.h"
 
 namespace lumadex::saver {
-namespace {
-
-QColor colorOf(Int32 value) { return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF); }
-
-}  // namespace
-
 PreviewWindow::PreviewWindow(startup::ProgramState& state, const platform::Registry& registry,
                              platform::Dialogs& boxes, std::string profilePath)
     : state_(state), registry_(registry), boxes_(boxes), profilePath_(std::move(profilePath)), random_(seededRandom()) {
@@ -57,7 +52,7 @@ bool PreviewWindow::start() {
   state_.settings.paintTarget = 2;
   target_ = QImage(host.width, host.height, QImage::Format_RGB32);
   // The opening backdrop: a shrunken picture of the desktop, or the background.
-  target_.fill(colorOf(state_.settings.backgroundColor));
+  target_.fill(ColorOfValue(state_.settings.backgroundColor));
   if (state_.settings.effectCount != 0 && state_.settings.enterImage != 0) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
       QPixmap desktop = screen->grabWindow(0);

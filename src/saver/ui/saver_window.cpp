@@ -15,6 +15,7 @@
 #include <random>
 
 #include "common/text.h"
+#include "saver/ui/colors.h"
 #include "imaging/display_colors.h"
 #include "imaging/preparation.h"
 #include "platform/password.h"
@@ -27,9 +28,6 @@
 namespace lumadex::saver {
 namespace {
 
-QColor colorOf(Int32 value) {
-  return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
 
 constexpr int kCloseRetryMs = 250;
 constexpr int kMaxCloseTries = 25;
@@ -107,7 +105,7 @@ void SaverWindow::arrange() {
                                                         env.screenHeightPx > 0 ? env.screenHeightPx : p.height()));
   }
   target_ = QImage(primary_.size(), QImage::Format_RGB32);
-  target_.fill(colorOf(svc_.state.settings.backgroundColor));
+  target_.fill(ColorOfValue(svc_.state.settings.backgroundColor));
   // The change timer: above 32 seconds it ticks every SCTime x 10 ms and a
   // change takes 100 ticks.
   Int16 seconds = svc_.state.settings.changeSeconds;
@@ -130,7 +128,7 @@ void SaverWindow::paintBackdrop() {
       }
     }
   }
-  target_.fill(colorOf(s.backgroundColor));
+  target_.fill(ColorOfValue(s.backgroundColor));
 }
 
 void SaverWindow::showFirstImage() {
@@ -311,7 +309,7 @@ void SaverWindow::finishPaint() {
 
 void SaverWindow::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
-  QColor background = colorOf(svc_.state.settings.backgroundColor);
+  QColor background = ColorOfValue(svc_.state.settings.backgroundColor);
   QRegion outside = QRegion(e->rect()).subtracted(QRegion(primary_));
   for (const QRect& r : outside) painter.fillRect(r, background);
   painter.drawImage(primary_.topLeft(), target_);
