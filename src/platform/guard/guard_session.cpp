@@ -194,7 +194,11 @@ void GuardSession::drawerGone(TimePoint now) {
   keysUnanswered_ = 0;
   // The screen stays covered and the grabs stay held; only the pictures
   // stop until the drawer is back.
-  restartAt_ = now + drawer_.nextDelay();
+  std::chrono::milliseconds delay = drawer_.nextDelay();
+  restartAt_ = now + delay;
+  if (!unlocked_)
+    std::fprintf(stderr, "lumadex32-guard: the drawing process ended; starting it again in %lld ms\n",
+                 static_cast<long long>(delay.count()));
 }
 
 void GuardSession::startDrawer(TimePoint now) {

@@ -202,6 +202,12 @@ class Probe {
 
 constexpr std::uint32_t kReturn = 0xFF0D;
 
+int countOf(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+  return n;
+}
+
 // One run of the guard with the fake drawer.
 class GuardRun {
  public:
@@ -569,6 +575,10 @@ TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHold
   long long fourth = run.logged("started", 4);
   ASSERT_GE(fourth, 0);
   EXPECT_GE(fourth - first, 3 * 150 + 200 + 400 + 800 - 50);
+  // The drawer logs its crash just before it dies; a key typed before the
+  // guard has seen the death would still go to it. Wait for the guard.
+  ASSERT_TRUE(waitUntil(3000, [&] { return countOf(run.stderrText(), "drawing process ended") >= 4; }))
+      << run.stderrText();
   EXPECT_TRUE(run.running());
   EXPECT_EQ(probe.topmost(), probe.selectionOwner());
   EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
