@@ -13,8 +13,10 @@
 
 namespace lumadex::imaging {
 
-// Sides as in the program; a smaller pixel budget keeps each run fast.
-inline Limits FuzzLimits() { return Limits{.maxPixels = 4u * 1024 * 1024}; }
+// Sides as in the program; a pixel budget of 64 x 64 keeps each run fast
+// (the per-pixel loops dominate), while a 4096 x 1 row still reaches the
+// wide-row arithmetic.
+inline Limits FuzzLimits() { return Limits{.maxPixels = 4096}; }
 
 inline bool KnownError(ImageError e) {
   switch (e) {
