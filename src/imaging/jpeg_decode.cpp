@@ -23,18 +23,12 @@ long CodecMemoryFor(const Limits& limits) {
   return static_cast<long>(std::min<std::uint64_t>(bytes, 1ull << 34));
 }
 
-void CheckScanCount(j_common_ptr cinfo) {
-  if (!cinfo->is_decompressor) return;
-  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-  if (d->input_scan_number > kMaxJpegScans) JpegFail(cinfo, ImageError::kCorrupt);
-}
-
 // Everything one decode needs, kept outside the frame that calls setjmp.
 struct JpegJob {
   explicit JpegJob(const DecodeProgress& p) : ticker(p) {}
   jpeg_decompress_struct cinfo{};
   JpegErrorManager errors{};
-  jpeg_progress_mgr scans{};  // its monitor enforces the scan limit
+  jpeg_progress_mgr scans{};  // its monitor is WatchInput
   std::span<const std::uint8_t> data;
   const Limits* limits = nullptr;
   bool headerOnly = false;
@@ -46,8 +40,21 @@ struct JpegJob {
   Image image;     // as stored, at the decoded scale
   RowTicker ticker;
 
+  bool readingScans = false;  // a multi-scan file is being read before its first row
+
   ~JpegJob() { jpeg_destroy_decompress(&cinfo); }
 };
+
+// The codec's progress monitor: called for every row of blocks it reads.
+// It enforces the scan limit and, while a multi-scan file is read in full
+// before any row comes out, gives the caller its callbacks all the same.
+void WatchInput(j_common_ptr cinfo) {
+  if (!cinfo->is_decompressor) return;
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > kMaxJpegScans) JpegFail(cinfo, ImageError::kCorrupt);
+  auto* job = static_cast<JpegJob*>(cinfo->client_data);
+  if (job && job->readingScans && !job->ticker.workDone()) JpegFail(cinfo, ImageError::kBrokenOff);
+}
 
 // Every Huffman-coded file codes each block of at least one component in a
 // scan, with at least one bit per block. Data shorter than that cannot fill
@@ -116,7 +123,8 @@ ImageError RunJpeg(JpegJob& job) {
   if (setjmp(job.errors.jump)) return JpegErrorOf(job.errors);
   InstallJpegErrors(reinterpret_cast<j_common_ptr>(c), job.errors);
   jpeg_create_decompress(c);
-  job.scans.progress_monitor = CheckScanCount;
+  c->client_data = &job;
+  job.scans.progress_monitor = WatchInput;
   c->progress = &job.scans;
   c->mem->max_memory_to_use = CodecMemoryFor(*job.limits);
   jpeg_mem_src(c, job.data.data(), static_cast<unsigned long>(job.data.size()));
@@ -144,7 +152,9 @@ ImageError RunJpeg(JpegJob& job) {
   if (SwapsSides(job.orientation)) std::swap(job.info.width, job.info.height);
   if (job.headerOnly) return ImageError::kNone;
 
+  job.readingScans = jpeg_has_multiple_scans(c);
   jpeg_start_decompress(c);
+  job.readingScans = false;
   if (c->output_components != 4) return ImageError::kUnsupported;
   if (ImageError e = AllocateInto(job); e != ImageError::kNone) return e;
   while (c->output_scanline < c->output_height) {

@@ -26,11 +26,20 @@ class RowTicker {
     if (!p_.callback || p_.callbackLines <= 0 || rows_ % p_.callbackLines != 0) return true;
     return p_.callback(rows_);
   }
+  // A unit of work that yields no row yet (a multi-scan JPEG reads every
+  // scan before its first row): counted like rows, so that a long read can
+  // still be broken off; the callback hears the rows done so far.
+  bool workDone() {
+    ++work_;
+    if (!p_.callback || p_.callbackLines <= 0 || work_ % p_.callbackLines != 0) return true;
+    return p_.callback(rows_);
+  }
   int rows() const { return rows_; }
 
  private:
   const DecodeProgress& p_;
   int rows_ = 0;
+  int work_ = 0;
 };
 
 }  // namespace lumadex::imaging

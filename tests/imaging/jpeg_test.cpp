@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
+#include <vector>
 #include <string>
 
 #include "imaging/lib_builders.h"
@@ -63,6 +65,34 @@ TEST(Jpeg, ProgressiveFilesWithAUsualScanCountDecode) {
   // (TooManyScans) is refused.
   auto img = DecodeJpeg(MakeJpeg({.pixels = Blocks(2, {R, G, B, W}), .progressive = true}), Limits{});
   EXPECT_TRUE(img.ok());
+}
+
+// A progressive file is read scan by scan before its first row comes out;
+// the callbacks go on meanwhile (with no rows done yet), so a long read can
+// be broken off.
+TEST(Jpeg, AProgressiveFileCallsBackWhileItsScansAreRead) {
+  const Bytes file = MakeJpeg({.width = 16, .height = 320, .pixels = std::vector<Rgb>(16 * 320, R),
+                               .progressive = true});
+  std::vector<int> calls;
+  DecodeProgress every{[&](int rows) { calls.push_back(rows); return true; }, 10};
+  ASSERT_TRUE(DecodeJpeg(file, Limits{}, every).ok());
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls.front(), 0);
+  EXPECT_EQ(calls.back(), 320);
+  const auto firstRow = std::find_if(calls.begin(), calls.end(), [](int r) { return r > 0; });
+  EXPECT_GT(firstRow - calls.begin(), 5) << "the ten scans of 20 block rows each were not reported";
+
+  int stops = 0;
+  DecodeProgress stop{[&](int rows) { ++stops; EXPECT_EQ(rows, 0); return false; }, 10};
+  EXPECT_EQ(DecodeJpeg(file, Limits{}, stop).error(), ImageError::kBrokenOff);
+  EXPECT_EQ(stops, 1);
+
+  // A file of one scan reads as it goes: rows only.
+  calls.clear();
+  ASSERT_TRUE(DecodeJpeg(MakeJpeg({.width = 16, .height = 320, .pixels = std::vector<Rgb>(16 * 320, R)}),
+                         Limits{}, every).ok());
+  EXPECT_EQ(calls.front(), 10);
+  EXPECT_EQ(calls.size(), 32u);
 }
 
 // A copy with a stray byte before each of the first `count` header
