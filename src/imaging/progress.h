@@ -21,22 +21,20 @@ class RowTicker {
  public:
   explicit RowTicker(const DecodeProgress& p) : p_(p) {}
   // One more row is done; false when the callback asked to stop.
-  bool rowDone() {
-    ++rows_;
-    if (!p_.callback || p_.callbackLines <= 0 || rows_ % p_.callbackLines != 0) return true;
-    return p_.callback(rows_);
-  }
+  bool rowDone() { return report(++rows_); }
   // A unit of work that yields no row yet (a multi-scan JPEG reads every
   // scan before its first row): counted like rows, so that a long read can
   // still be broken off; the callback hears the rows done so far.
-  bool workDone() {
-    ++work_;
-    if (!p_.callback || p_.callbackLines <= 0 || work_ % p_.callbackLines != 0) return true;
-    return p_.callback(rows_);
-  }
+  bool workDone() { return report(++work_); }
   int rows() const { return rows_; }
 
  private:
+  // Calls back every callbackLines counts; false when told to stop.
+  bool report(int count) {
+    if (!p_.callback || p_.callbackLines <= 0 || count % p_.callbackLines != 0) return true;
+    return p_.callback(rows_);
+  }
+
   const DecodeProgress& p_;
   int rows_ = 0;
   int work_ = 0;
