@@ -163,6 +163,15 @@ ImageError DecodeRows(GifFileType* gif, const GifSource& src, const GifFrame& f,
   return ImageError::kNone;
 }
 
+// Opens the file and reads the description of its first frame.
+ImageError OpenFirstFrame(GifSource& src, const Limits& limits, GifFile& gif, GifFrame& frame) {
+  if (!ProbeGif(src.data)) return ImageError::kCorrupt;
+  ImageError error = ImageError::kNone;
+  gif = Open(src, error);
+  if (!gif) return error;
+  return ReadFrame(gif.get(), src, limits, frame);
+}
+
 }  // namespace
 
 bool ProbeGif(std::span<const std::uint8_t> data) {
@@ -171,25 +180,19 @@ bool ProbeGif(std::span<const std::uint8_t> data) {
 }
 
 InfoResult ReadGifInfo(std::span<const std::uint8_t> data, const Limits& limits) {
-  if (!ProbeGif(data)) return ImageError::kCorrupt;
   GifSource src{data};
-  ImageError error = ImageError::kNone;
-  GifFile gif = Open(src, error);
-  if (!gif) return error;
+  GifFile gif;
   GifFrame frame;
-  if (ImageError e = ReadFrame(gif.get(), src, limits, frame); e != ImageError::kNone) return e;
+  if (ImageError e = OpenFirstFrame(src, limits, gif, frame); e != ImageError::kNone) return e;
   return frame.canvas;
 }
 
 DecodeResult DecodeGif(std::span<const std::uint8_t> data, const Limits& limits,
                        const DecodeProgress& progress) {
-  if (!ProbeGif(data)) return ImageError::kCorrupt;
   GifSource src{data};
-  ImageError error = ImageError::kNone;
-  GifFile gif = Open(src, error);
-  if (!gif) return error;
+  GifFile gif;
   GifFrame frame;
-  if (ImageError e = ReadFrame(gif.get(), src, limits, frame); e != ImageError::kNone) return e;
+  if (ImageError e = OpenFirstFrame(src, limits, gif, frame); e != ImageError::kNone) return e;
   if (TooShortForFrame(frame, data.size())) return ImageError::kTruncated;
   auto img = AllocateImage(frame.canvas);
   if (!img) return img;

@@ -14,29 +14,24 @@ std::uint8_t Premultiplied(int c, int a, int grey) {
   return static_cast<std::uint8_t>(v > 255 ? 255 : v);
 }
 
+// Blends every pixel that is not opaque over the grey box with `blend`.
+template <typename Blend>
+void BlendEach(std::span<std::uint8_t> bgra, Blend blend) {
+  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
+    int a = bgra[i + 3];
+    if (a == 255) continue;
+    bgra[i] = blend(bgra[i], a, kGreyBox.b);
+    bgra[i + 1] = blend(bgra[i + 1], a, kGreyBox.g);
+    bgra[i + 2] = blend(bgra[i + 2], a, kGreyBox.r);
+    bgra[i + 3] = 255;
+  }
+}
+
 }  // namespace
 
-void BlendStraightOverGreyBox(std::span<std::uint8_t> bgra) {
-  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
-    int a = bgra[i + 3];
-    if (a == 255) continue;
-    bgra[i] = Straight(bgra[i], a, kGreyBox.b);
-    bgra[i + 1] = Straight(bgra[i + 1], a, kGreyBox.g);
-    bgra[i + 2] = Straight(bgra[i + 2], a, kGreyBox.r);
-    bgra[i + 3] = 255;
-  }
-}
+void BlendStraightOverGreyBox(std::span<std::uint8_t> bgra) { BlendEach(bgra, Straight); }
 
-void BlendPremultipliedOverGreyBox(std::span<std::uint8_t> bgra) {
-  for (std::size_t i = 0; i + 3 < bgra.size(); i += 4) {
-    int a = bgra[i + 3];
-    if (a == 255) continue;
-    bgra[i] = Premultiplied(bgra[i], a, kGreyBox.b);
-    bgra[i + 1] = Premultiplied(bgra[i + 1], a, kGreyBox.g);
-    bgra[i + 2] = Premultiplied(bgra[i + 2], a, kGreyBox.r);
-    bgra[i + 3] = 255;
-  }
-}
+void BlendPremultipliedOverGreyBox(std::span<std::uint8_t> bgra) { BlendEach(bgra, Premultiplied); }
 
 Rgb OverGreyBox(Rgb c, std::uint8_t alpha) {
   return Rgb{Straight(c.r, alpha, kGreyBox.r), Straight(c.g, alpha, kGreyBox.g),

@@ -57,14 +57,20 @@ void PlaceTaps(AxisWeights& a, int src, int out, const std::vector<std::pair<int
   }
 }
 
+// A table of `dst` rows of `taps` zero weights.
+AxisWeights EmptyWeights(int dst, int taps) {
+  AxisWeights a;
+  a.taps = taps;
+  a.start.assign(dst, 0);
+  a.weights.assign(static_cast<std::size_t>(dst) * taps, 0.0);
+  return a;
+}
+
 // Shrinking: each new pixel covers [i*s, (i+1)*s) of the source, s = src/dst,
 // and takes every source pixel by the length it overlaps.
 AxisWeights AreaWeights(int src, int dst, int taps) {
-  AxisWeights a;
+  AxisWeights a = EmptyWeights(dst, taps);
   const double s = static_cast<double>(src) / dst;
-  a.taps = taps;
-  a.start.assign(dst, 0);
-  a.weights.assign(static_cast<std::size_t>(dst) * a.taps, 0.0);
   std::vector<std::pair<int, double>> pairs;
   for (int i = 0; i < dst; ++i) {
     // Exact rational ends: i*src/dst in 64-bit before the division.
@@ -85,11 +91,8 @@ AxisWeights AreaWeights(int src, int dst, int taps) {
 // Enlarging: pixel centres map onto the source, clamped to its first and last
 // pixel centres, and four neighbours (repeated at the edges) interpolate.
 AxisWeights CubicWeights(int src, int dst, int taps) {
-  AxisWeights a;
+  AxisWeights a = EmptyWeights(dst, taps);
   const double s = static_cast<double>(src) / dst;
-  a.taps = taps;
-  a.start.assign(dst, 0);
-  a.weights.assign(static_cast<std::size_t>(dst) * a.taps, 0.0);
   std::vector<std::pair<int, double>> pairs;
   for (int i = 0; i < dst; ++i) {
     const double centre = std::clamp((i + 0.5) * s - 0.5, 0.0, static_cast<double>(src - 1));
