@@ -120,8 +120,8 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   return true;
 }
 
-FileRegistryStore::FileRegistryStore(std::string path, std::string rootName)
-    : path_(std::move(path)), rootName_(upperAscii(rootName)) {}
+FileRegistryStore::FileRegistryStore(std::string path, std::string rootName, DamageRule onDamage)
+    : path_(std::move(path)), rootName_(upperAscii(rootName)), onDamage_(std::move(onDamage)) {}
 
 void FileRegistryStore::refresh() {
   int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
@@ -129,6 +129,7 @@ void FileRegistryStore::refresh() {
     int err = errno;
     cache_ = RegTree{};
     stamp_ = Stamp{};
+    lostLines_.clear();
     loaded_ = true;
     health_ = err == ENOENT ? StoreHealth::Missing : StoreHealth::Damaged;
     return;
@@ -137,6 +138,7 @@ void FileRegistryStore::refresh() {
   if (::fstat(fd, &st) != 0) {
     ::close(fd);
     cache_ = RegTree{};
+    lostLines_.clear();
     health_ = StoreHealth::Damaged;
     loaded_ = true;
     return;
@@ -153,6 +155,7 @@ void FileRegistryStore::refresh() {
   ParsedRegFile parsed = ParseRegFile(bytes);
   auto it = parsed.roots.find(rootName_);
   cache_ = it == parsed.roots.end() ? RegTree{} : std::move(it->second);
+  lostLines_ = std::move(parsed.lostLines);
   health_ = readOk && parsed.intact ? StoreHealth::Intact : StoreHealth::Damaged;
   stamp_ = s;
   loaded_ = true;
@@ -175,6 +178,9 @@ bool FileRegistryStore::modify(Edit edit) {
   if (!lock.held()) return false;
   loaded_ = false;  // read afresh under the lock
   refresh();
+  RegTree next = cache_;
+  edit(next);
+  if (next == cache_) return true;  // nothing changes: the file stays as it is
   if (health_ == StoreHealth::Damaged) {
     // Keep what could not be read before the store is rewritten from the
     // part that could, so that nothing is lost for good.
@@ -186,9 +192,8 @@ bool FileRegistryStore::modify(Edit edit) {
       ::close(in);
       if (ok) WriteFileAtomic(backup + "-" + std::to_string(std::time(nullptr)), bytes);
     }
+    if (onDamage_) onDamage_(next, lostLines_);
   }
-  RegTree next = cache_;
-  edit(next);
   if (!WriteFileAtomic(path_, FormatRegFile(next, rootName_))) return false;
   loaded_ = false;
   refresh();
@@ -196,6 +201,7 @@ bool FileRegistryStore::modify(Edit edit) {
 }
 
 bool FileRegistryStore::setValue(std::string_view key, std::string_view name, const RegValue& v) {
+  if (!RepresentableKeyPath(key) || !RepresentableValueName(name)) return false;
   return modify([&](RegTree& t) { t.set(key, name, v); });
 }
 
@@ -204,6 +210,11 @@ bool FileRegistryStore::deleteValue(std::string_view key, std::string_view name)
 }
 
 bool FileRegistryStore::merge(const RegTree& from) {
+  for (const auto& [k, key] : from.keys) {
+    if (!RepresentableKeyPath(key.path)) return false;
+    for (const auto& [n, nv] : key.values)
+      if (!RepresentableValueName(nv.first)) return false;
+  }
   return modify([&](RegTree& t) {
     for (const auto& [k, key] : from.keys) {
       if (!t.hasKey(key.path)) t.keys.try_emplace(key.path, RegKey{key.path, {}});

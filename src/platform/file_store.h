@@ -8,10 +8,15 @@
 // one, and the folder is flushed too. Every read-modify-write holds a lock
 // file, so two processes that write at once lose nothing. A file that cannot
 // be read or parsed is reported as damaged and kept aside before it is first
-// replaced.
+// replaced; reading skips what it cannot understand, so the rewrite keeps
+// every value that could be read. A write that changes nothing leaves the
+// file alone. Names and key paths that the file format cannot hold are
+// refused.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 #include "platform/registry.h"
@@ -20,8 +25,13 @@ namespace lumadex::platform {
 
 class FileRegistryStore : public RegistryStore {
  public:
+  // Called before a damaged file is first rewritten, with the tree about to
+  // be written and the lines that could not be read, so that a caller can
+  // record in the tree what the damage may have cost.
+  using DamageRule = std::function<void(RegTree& recovered, const std::vector<std::string>& lostLines)>;
+
   // `rootName` is the export's root ("HKEY_CURRENT_USER", ...).
-  FileRegistryStore(std::string path, std::string rootName);
+  FileRegistryStore(std::string path, std::string rootName, DamageRule onDamage = {});
 
   RegTree snapshot() override;
   StoreHealth health() override;
@@ -46,6 +56,8 @@ class FileRegistryStore : public RegistryStore {
 
   std::string path_;
   std::string rootName_;
+  DamageRule onDamage_;
+  std::vector<std::string> lostLines_;
   RegTree cache_;
   Stamp stamp_;
   bool loaded_ = false;

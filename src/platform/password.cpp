@@ -27,18 +27,35 @@ std::string storedHash(const Registry& reg, bool& damaged) {
   return std::string(v->data.begin(), nul);
 }
 
+bool passwordLost(const Registry& reg) {
+  return reg.currentUser.snapshot().find(kDesktopKey, kPasswordLostValue) != nullptr;
+}
+
+bool mentionsPasswordSetting(const std::string& line) {
+  const std::string upper = upperAscii(line);
+  return upper.find(upperAscii(kUsePasswordValue)) != std::string::npos ||
+         upper.find(upperAscii(kPasswordHashValue)) != std::string::npos;
+}
+
 }  // namespace
+
+void RecordPasswordDamage(RegTree& recovered, const std::vector<std::string>& lostLines) {
+  if (std::none_of(lostLines.begin(), lostLines.end(), mentionsPasswordSetting)) return;
+  if (recovered.find(kDesktopKey, kUsePasswordValue) && recovered.find(kDesktopKey, kPasswordHashValue)) return;
+  recovered.set(kDesktopKey, kPasswordLostValue, RegValue::fromDword(1));
+}
 
 ScreenSaverPassword::ScreenSaverPassword(const Registry& reg) : reg_(reg) {}
 
 bool ScreenSaverPassword::isSet() const {
   bool damaged = false;
-  return !storedHash(reg_, damaged).empty() || damaged;
+  return !storedHash(reg_, damaged).empty() || damaged || passwordLost(reg_);
 }
 
 bool ScreenSaverPassword::protectionOn() const {
   std::string text = ReadRegistryValue(reg_, RegRoot::CurrentUser, kDesktopKey, kUsePasswordValue);
   if (text.empty() && reg_.currentUser.health() == StoreHealth::Damaged) return true;
+  if (passwordLost(reg_)) return true;
   return leadingNumber(text) != 0.0;
 }
 
@@ -49,7 +66,7 @@ bool ScreenSaverPassword::setProtection(bool on) const {
 bool ScreenSaverPassword::verify(std::string_view password) const {
   bool damaged = false;
   std::string hash = storedHash(reg_, damaged);
-  if (damaged) return false;
+  if (damaged || passwordLost(reg_)) return false;
   if (hash.empty()) return true;
   if (!sodiumReady()) return false;
   if (hash.rfind("$argon2id$", 0) != 0) return false;
@@ -62,17 +79,19 @@ ChangeResult ScreenSaverPassword::change(std::string_view oldPassword, std::stri
   bool damaged = false;
   std::string hash = storedHash(reg_, damaged);
   if (damaged) return ChangeResult::StoreFailed;
-  if (!hash.empty() && !verify(oldPassword)) return ChangeResult::WrongOld;
+  const bool lost = passwordLost(reg_);
+  if (!lost && !hash.empty() && !verify(oldPassword)) return ChangeResult::WrongOld;
+  auto clearLoss = [&] { return !lost || reg_.currentUser.deleteValue(kDesktopKey, kPasswordLostValue); };
   if (newPassword.empty()) {
-    return reg_.currentUser.deleteValue(kDesktopKey, kPasswordHashValue) ? ChangeResult::Changed
-                                                                          : ChangeResult::StoreFailed;
+    return reg_.currentUser.deleteValue(kDesktopKey, kPasswordHashValue) && clearLoss() ? ChangeResult::Changed
+                                                                                       : ChangeResult::StoreFailed;
   }
   if (!sodiumReady()) return ChangeResult::HashFailed;
   char out[crypto_pwhash_STRBYTES];
   if (crypto_pwhash_str(out, newPassword.data(), newPassword.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                         crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
     return ChangeResult::HashFailed;
-  bool ok = reg_.currentUser.setValue(kDesktopKey, kPasswordHashValue, RegValue::fromString(out));
+  bool ok = reg_.currentUser.setValue(kDesktopKey, kPasswordHashValue, RegValue::fromString(out)) && clearLoss();
   sodium_memzero(out, sizeof out);
   return ok ? ChangeResult::Changed : ChangeResult::StoreFailed;
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -21,6 +22,10 @@ namespace lumadex::platform {
 inline constexpr const char* kProviderName = "SCRSAVE";
 inline constexpr const char* kUsePasswordValue = "ScreenSaveUsePassword";
 inline constexpr const char* kPasswordHashValue = "ScreenSavePasswordHash";
+// Set when damage to the store may have cost the password settings: the
+// session stays protected, and no password opens it, until a new password
+// is set.
+inline constexpr const char* kPasswordLostValue = "ScreenSavePasswordLost";
 
 enum class ChangeResult {
   Changed,       // the new password (or none, when it is empty) is in place
@@ -48,13 +53,18 @@ class ScreenSaverPassword {
   bool verify(std::string_view password) const;
 
   // Changes the password after checking the old one (ignored when none is
-  // set). An empty new password removes it.
+  // set, or when damage lost it). An empty new password removes it.
   ChangeResult change(std::string_view oldPassword, std::string_view newPassword,
                       std::string_view confirmation) const;
 
  private:
   const Registry& reg_;
 };
+
+// The store's damage rule for the per-user store: when the lines that could
+// not be read named a password setting and the recovered tree lacks one of
+// them, marks the password as lost in the tree about to be written.
+void RecordPasswordDamage(RegTree& recovered, const std::vector<std::string>& lostLines);
 
 // How long to refuse input after `failures` wrong answers in a row: nothing
 // for the first, then growing to a cap, so guessing is slow.

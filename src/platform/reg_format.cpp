@@ -31,7 +31,13 @@ void appendUtf8(std::string& out, std::uint32_t cp) {
   }
 }
 
-// UTF-16LE bytes to UTF-8; unpaired surrogates become U+FFFD.
+// Bytes that are not UTF-8 travel through UTF-16 as the lone low surrogates
+// U+DC80..U+DCFF (one per byte), so a value written as hex(1) reads back as
+// the same bytes. Windows never writes those code units on their own.
+constexpr std::uint32_t kEscapedByteBase = 0xDC00;
+
+// UTF-16LE bytes to UTF-8; an escaped byte becomes that byte again, any other
+// unpaired surrogate U+FFFD.
 std::string utf16leToUtf8(std::string_view b) {
   std::string out;
   size_t n = b.size() / 2;
@@ -44,6 +50,9 @@ std::string utf16leToUtf8(std::string_view b) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 1 < n && unit(i + 1) >= 0xDC00 && unit(i + 1) <= 0xDFFF) {
       u = 0x10000 + ((u - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
       ++i;
+    } else if (u >= kEscapedByteBase + 0x80 && u <= kEscapedByteBase + 0xFF) {
+      out += static_cast<char>(u - kEscapedByteBase);
+      continue;
     } else if (u >= 0xD800 && u <= 0xDFFF) {
       u = 0xFFFD;
     }
@@ -52,7 +61,32 @@ std::string utf16leToUtf8(std::string_view b) {
   return out;
 }
 
-// UTF-8 to UTF-16LE; bytes that are not valid UTF-8 are taken as Latin-1.
+// The length of the well-formed UTF-8 sequence at s[i] and its code point;
+// 0 when the bytes there are not one.
+size_t utf8Sequence(std::string_view s, size_t i, std::uint32_t& cp) {
+  auto c = static_cast<std::uint8_t>(s[i]);
+  if (c < 0x80) {
+    cp = c;
+    return 1;
+  }
+  size_t len;
+  std::uint32_t min;
+  if (c >= 0xC2 && c <= 0xDF) len = 2, min = 0x80;
+  else if (c >= 0xE0 && c <= 0xEF) len = 3, min = 0x800;
+  else if (c >= 0xF0 && c <= 0xF4) len = 4, min = 0x10000;
+  else return 0;
+  if (i + len > s.size()) return 0;
+  cp = c & (0x3F >> (len - 1));
+  for (size_t k = 1; k < len; ++k) {
+    auto cc = static_cast<std::uint8_t>(s[i + k]);
+    if ((cc & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (cc & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+// UTF-8 to UTF-16LE; a byte that is not part of well-formed UTF-8 is escaped.
 std::string utf8ToUtf16le(std::string_view s) {
   std::string out;
   auto put = [&](std::uint32_t u) {
@@ -60,23 +94,12 @@ std::string utf8ToUtf16le(std::string_view s) {
     out += static_cast<char>(u >> 8);
   };
   for (size_t i = 0; i < s.size();) {
-    auto c = static_cast<std::uint8_t>(s[i]);
-    std::uint32_t cp = c;
-    size_t len = 1;
-    if (c >= 0xC0) {
-      len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-      if (i + len <= s.size()) {
-        cp = c & (0x3F >> (len - 1));
-        bool ok = true;
-        for (size_t k = 1; k < len; ++k) {
-          auto cc = static_cast<std::uint8_t>(s[i + k]);
-          if ((cc & 0xC0) != 0x80) ok = false;
-          cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!ok) { cp = c; len = 1; }
-      } else {
-        len = 1;
-      }
+    std::uint32_t cp = 0;
+    size_t len = utf8Sequence(s, i, cp);
+    if (len == 0) {
+      put(kEscapedByteBase + static_cast<std::uint8_t>(s[i]));
+      ++i;
+      continue;
     }
     i += len;
     if (cp >= 0x10000) {
@@ -233,24 +256,45 @@ std::string escapeQuoted(std::string_view s) {
   return out;
 }
 
+bool hasControlCharacter(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) {
+    auto u = static_cast<unsigned char>(c);
+    return u < 0x20 || u == 0x7F;
+  });
+}
+
 }  // namespace
+
+bool RepresentableValueName(std::string_view name) { return !hasControlCharacter(name); }
+
+bool RepresentableKeyPath(std::string_view path) {
+  if (hasControlCharacter(path)) return false;
+  // Key lines are read with their blanks trimmed.
+  return path.empty() || (path.front() != ' ' && path.front() != '\t' && path.back() != ' ' && path.back() != '\t');
+}
 
 ParsedRegFile ParseRegFile(std::string_view bytes) {
   ParsedRegFile result;
   std::vector<std::string> lines = splitLines(decodeFileText(bytes));
   size_t li = 0;
   while (li < lines.size() && trimBlanks(lines[li]).empty()) ++li;
-  auto fail = [&](size_t line) {
+  // A line that cannot be understood is set aside and reading goes on with
+  // the next one, so one damaged line never costs the values after it.
+  auto lose = [&](size_t first, size_t last) {
+    if (result.intact) result.badLine = static_cast<int>(first) + 1;
     result.intact = false;
-    result.badLine = static_cast<int>(line) + 1;
-    return result;
+    for (size_t k = first; k <= last && k < lines.size(); ++k) result.lostLines.push_back(lines[k]);
   };
   if (li == lines.size()) return result;  // an empty file is an empty store
   std::string head = trimBlanks(lines[li]);
   bool unicode;
   if (head == "Windows Registry Editor Version 5.00") unicode = true;
   else if (head == "REGEDIT4") unicode = false;
-  else return fail(li);
+  else {
+    // Not a store at all: nothing in it can be trusted.
+    lose(li, lines.size() - 1);
+    return result;
+  }
   ++li;
 
   std::string root;  // upper-case root name of the current key, "" before any
@@ -268,17 +312,24 @@ ParsedRegFile ParseRegFile(std::string_view bytes) {
     std::string t = trimBlanks(line);
     if (t.empty() || t[0] == ';') continue;
     if (t[0] == '[') {
-      if (t.back() != ']') return fail(first);
+      // Until the next good key line, values have no key to go to.
+      inKey = false;
+      if (t.back() != ']') {
+        lose(first, li);
+        continue;
+      }
       std::string full = t.substr(1, t.size() - 2);
       bool removeKey = !full.empty() && full[0] == '-';
       if (removeKey) full.erase(0, 1);
       size_t slash = full.find('\\');
       std::string r = upperAscii(full.substr(0, slash));
-      if (r.rfind("HKEY_", 0) != 0) return fail(first);
+      if (r.rfind("HKEY_", 0) != 0) {
+        lose(first, li);
+        continue;
+      }
       std::string path = slash == std::string::npos ? "" : full.substr(slash + 1);
       if (removeKey) {
         result.removedKeys[r].push_back(path);
-        inKey = false;
         continue;
       }
       root = r;
@@ -288,20 +339,29 @@ ParsedRegFile ParseRegFile(std::string_view bytes) {
       if (!tree.hasKey(key)) tree.keys.try_emplace(key, RegKey{key, {}});
       continue;
     }
-    if (!inKey) return fail(first);
+    if (!inKey) {
+      lose(first, li);
+      continue;
+    }
     size_t i = 0;
     std::string name;
     if (line[0] == '@') {
       i = 1;
     } else {
       auto q = readQuoted(line, i);
-      if (!q) return fail(first);
+      if (!q) {
+        lose(first, li);
+        continue;
+      }
       name = *q;
     }
-    if (i >= line.size() || line[i] != '=') return fail(first);
     bool remove = false;
-    auto value = readData(line, i + 1, unicode, remove);
-    if (!value) return fail(first);
+    std::optional<RegValue> value;
+    if (i < line.size() && line[i] == '=') value = readData(line, i + 1, unicode, remove);
+    if (!value) {
+      lose(first, li);
+      continue;
+    }
     if (remove) {
       result.roots[root].erase(key, name);
       result.removedValues[root].emplace_back(key, name);

@@ -48,6 +48,7 @@ struct NoCaseLess {
 struct RegKey {
   std::string path;  // e.g. "Software\Halvoran\Lumadex32", as first written
   std::map<std::string, std::pair<std::string, RegValue>, NoCaseLess> values;  // upper -> (name, value)
+  bool operator==(const RegKey&) const = default;
 };
 
 // The whole tree of one root.
@@ -59,6 +60,7 @@ struct RegTree {
   bool erase(std::string_view key, std::string_view name);
   void eraseKey(std::string_view key);
   bool hasKey(std::string_view key) const;
+  bool operator==(const RegTree&) const = default;
 };
 
 // Health of a store as last read. A damaged store was read only as far as it

@@ -33,6 +33,10 @@ struct QueueContext {
   std::function<void(const std::string&)> writeQueueName;
   QueueObserver* observer = nullptr;
   NewEntryDefaults newEntry;
+  // The file the desktop shows as its wallpaper now ("Wallpaper" of the
+  // desktop values); the wallpaper bitmap is never removed while it is that
+  // file, nor when this is not set.
+  std::function<std::string()> currentWallpaper;
 
   QueueObserver& ui() {
     static QueueObserver none;

@@ -95,9 +95,8 @@ void ShowQueueFull(QueueContext& ctx) {
 
 int AddImage(QueueContext& ctx) {
   QueueState& st = ctx.state;
-  QueueHeader& h = st.header;
   const std::string path = st.pathParts.fullPath;
-  if (h.count >= kMaxEntries) {
+  if (st.header.count >= kMaxEntries) {
     ShowQueueFull(ctx);
     return kNotAdded;
   }
@@ -107,38 +106,49 @@ int AddImage(QueueContext& ctx) {
     return kNotAdded;
   }
   ctx.env.loading = true;
-  h.count = static_cast<Int16>(h.count + 1);
-  st.growShownFlags(h.count);
-  st.shownFlags[static_cast<size_t>(h.count)] = 0;
   fillNewEntry(ctx, path);
 
-  for (int attempt = 0; attempt < kRecordTries; ++attempt) {
-    const int slot = AllocateSlot(st, h, h.count, ctx.env.queueFilePath);
-    if (slot == 0) break;
-    if (!WriteEntry(st, ctx.env.queueFilePath, slot)) {
-      ReturnSlot(h, h.count);
-      continue;
+  // The entry goes into a free slot and the header takes it, all under the
+  // header's lock, so another editor adding at the same time gets the next
+  // position and another slot.
+  bool full = false;
+  int position = 0;
+  const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile& file) {
+    if (h.count >= kMaxEntries) {
+      full = true;
+      return false;
     }
-    if (st.listFilled) ctx.ui().appendListItem(h.count, trimBlanks(st.entry.path), 4);
-    WriteHeaderRetry(st, ctx.env.queueFilePath, h);
-    if (h.count == 1 && isUntitled(ctx.env.queueFilePath)) {
-      const Naming n = nameUntitledQueue(ctx);
-      if (n != Naming::Done) {
-        ctx.env.loading = false;
-        return n == Naming::Abandoned ? kNotAdded : kAddFailed;
-      }
-    }
+    h.count = static_cast<Int16>(h.count + 1);
+    const int slot = TakeFreeSlot(h, h.count);
+    if (slot == 0) return false;
+    const auto bytes = EncodeEntry(st.entry);
+    if (!file.writeRecord(layout::slotOffset(static_cast<size_t>(slot)), bytes, layout::kEntryRecordSize))
+      return false;
+    position = h.count;
+    return true;
+  });
+  if (outcome != EditOutcome::Done) {
     ctx.env.loading = false;
-    return kAdded;
+    if (full) {
+      ShowQueueFull(ctx);
+      return kNotAdded;
+    }
+    ctx.ui().setPointer(Pointer::Normal);
+    ctx.dialogs.message(messages::kNotAdded);
+    return kAddFailed;
   }
-  ctx.ui().setPointer(Pointer::Normal);
-  ctx.dialogs.message(messages::kNotAdded);
+  st.growShownFlags(st.header.count);
+  st.shownFlags[static_cast<size_t>(position)] = 0;
+  if (st.listFilled) ctx.ui().appendListItem(position, trimBlanks(st.entry.path), 4);
+  if (position == 1 && isUntitled(ctx.env.queueFilePath)) {
+    const Naming n = nameUntitledQueue(ctx);
+    if (n != Naming::Done) {
+      ctx.env.loading = false;
+      return n == Naming::Abandoned ? kNotAdded : kAddFailed;
+    }
+  }
   ctx.env.loading = false;
-  h.count = static_cast<Int16>(h.count - 1);
-  // The failed attempts wrote the header with the slot taken; write it back
-  // as it is now so the file does not keep a position without an entry.
-  WriteHeaderRetry(st, ctx.env.queueFilePath, h);
-  return kAddFailed;
+  return kAdded;
 }
 
 void AddChosenFiles(QueueContext& ctx, const std::string& result) {
@@ -152,9 +162,11 @@ void AddChosenFiles(QueueContext& ctx, const std::string& result) {
   std::string folder = first.folder;
   if (folder.empty() || folder.back() != '/') folder += '/';
   list = first.fileName + list.substr(tab) + '\t';
-  st.header.imageFolder = folder;
   st.imageFolder = folder;
-  WriteHeaderRetry(st, ctx.env.queueFilePath, st.header);
+  EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile&) {
+    h.imageFolder = folder;
+    return true;
+  });
   while (list.size() > 1) {
     const size_t t = list.find('\t');
     if (t == std::string::npos) break;
@@ -176,17 +188,39 @@ void AddChosenFiles(QueueContext& ctx, const std::string& result) {
   ctx.ui().setPointer(Pointer::Normal);
 }
 
-void DeleteEntry(QueueContext& ctx, int p, DeleteChoice choice) {
+int PositionOfSlot(const QueueHeader& h, int slot) {
+  for (int p = 1; p <= h.count && p <= kMaxEntries; ++p)
+    if (SlotOf(h, p) == slot) return p;
+  return 0;
+}
+
+bool DeleteEntry(QueueContext& ctx, int p, DeleteChoice choice) {
   QueueState& st = ctx.state;
-  if (p <= 0 || p > st.header.count || choice == DeleteChoice::Cancel) return;
+  if (p <= 0 || p > st.header.count || choice == DeleteChoice::Cancel) return false;
+  const int slot = SlotOf(st.header, p);
   ctx.ui().removeListItem(p);
-  if (ReadEntry(st, ctx.env.queueFilePath, SlotOf(st.header, p)) && choice == DeleteChoice::QueueAndDisk) {
-    const std::string path = trimBlanks(st.entry.path);
-    if (FileExists(path) == -1 && ::unlink(path.c_str()) != 0) ctx.dialogs.message(messages::cannotDelete(path));
+  const bool read = ReadEntry(st, ctx.env.queueFilePath, slot);
+  const std::string entryPath = read ? trimBlanks(st.entry.path) : std::string();
+  if (read && choice == DeleteChoice::QueueAndDisk) {
+    if (FileExists(entryPath) == -1 && ::unlink(entryPath.c_str()) != 0)
+      ctx.dialogs.message(messages::cannotDelete(entryPath));
   }
-  ReleasePosition(st.header, p);
-  WriteHeaderRetry(st, ctx.env.queueFilePath, st.header);
+  // Another editor may have moved the entry since this one read the header:
+  // the entry is found by its slot (and, when it was read, its file), and an
+  // entry that is no longer there is not removed twice.
+  const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile& file) {
+    const int at = PositionOfSlot(h, slot);
+    if (at == 0) return false;
+    if (read) {
+      auto bytes = file.readRecord(layout::slotOffset(static_cast<size_t>(slot)), layout::kEntryRecordSize,
+                                   layout::kEntryRecordSize);
+      auto now = bytes ? DecodeEntry(*bytes) : std::nullopt;
+      if (!now || trimBlanks(now->path) != entryPath) return false;
+    }
+    return ReleasePosition(h, at);
+  });
   ShowQueueLabel(ctx, QueueBaseName(ctx.env.queueFilePath), 0);
+  return outcome == EditOutcome::Done;
 }
 
 int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const std::string& newFolder) {
@@ -204,8 +238,15 @@ int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const st
       ++tooLong;
       continue;
     }
-    st.entry.path = newPath;
-    if (WriteEntry(st, ctx.env.queueFilePath, slot)) ++relinked;
+    // Only the path changes, under the entry's lock, so facts the saver
+    // caches in the entry meanwhile are kept.
+    const bool changed = EditEntry(ctx.env.queueFilePath, slot, [&](QueueEntry& e) {
+      if (trimBlanks(e.path) != old) return false;
+      e.path = newPath;
+      st.entry = e;
+      return true;
+    });
+    if (changed) ++relinked;
   }
   if (tooLong > 0) ctx.dialogs.message(messages::relinkTooLong(tooLong));
   return relinked;
@@ -226,8 +267,23 @@ void RelinkSelected(QueueContext& ctx, const std::vector<int>& positions) {
 }
 
 bool ExchangeOrder(QueueContext& ctx, int a, int b) {
-  if (!ExchangePositions(ctx.state.header, a, b)) return false;
-  return WriteHeaderRetry(ctx.state, ctx.env.queueFilePath, ctx.state.header);
+  const QueueHeader& mine = ctx.state.header;
+  if (a < 1 || b < 1 || a > mine.count || b > mine.count) return false;
+  const int slotA = SlotOf(mine, a), slotB = SlotOf(mine, b);
+  return EditHeader(ctx.state, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile&) {
+           const int atA = PositionOfSlot(h, slotA), atB = PositionOfSlot(h, slotB);
+           return atA != 0 && atB != 0 && ExchangePositions(h, atA, atB);
+         }) == EditOutcome::Done;
+}
+
+bool MoveOrder(QueueContext& ctx, int from, int to) {
+  const QueueHeader& mine = ctx.state.header;
+  if (from < 1 || from > mine.count || to < 1 || to > mine.count) return false;
+  const int slot = SlotOf(mine, from);
+  return EditHeader(ctx.state, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile&) {
+           const int at = PositionOfSlot(h, slot);
+           return at != 0 && to <= h.count && MovePosition(h, at, to);
+         }) == EditOutcome::Done;
 }
 
 int FillQueueList(QueueContext& ctx, const ListEntryFn& onEntry) {

@@ -30,8 +30,10 @@ void AddChosenFiles(QueueContext& ctx, const std::string& result);
 
 // What the delete command removes: nothing, the entry, or the entry and its file.
 enum class DeleteChoice { Cancel = 0, QueueOnly = 1, QueueAndDisk = 2 };
-// Removes position p (1..Count) and, when asked, the image file.
-void DeleteEntry(QueueContext& ctx, int position, DeleteChoice choice);
+// Removes position p (1..Count) and, when asked, the image file. False
+// when the entry was not removed (gone already, or the header could not be
+// changed).
+bool DeleteEntry(QueueContext& ctx, int position, DeleteChoice choice);
 
 // Points the entries of the given positions at `newFolder` (ending in "/"),
 // keeping their file names. Entries whose new path would not fit are left
@@ -40,8 +42,16 @@ int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const st
 // The command "ReLink Image File": asks for the folder, then RelinkEntries.
 void RelinkSelected(QueueContext& ctx, const std::vector<int>& positions);
 
-// Exchanges the order of two positions and writes the header.
+// The position that holds `slot`, or 0 when no position does.
+int PositionOfSlot(const QueueHeader& h, int slot);
+
+// Exchanges the order of two positions and writes the header. The entries
+// are those this process saw at those positions; when another editor has
+// moved them since, they are found where they are now. False when either is
+// gone or the header could not be changed.
 bool ExchangeOrder(QueueContext& ctx, int a, int b);
+// Moves the entry at `from` to `to`, shifting the ones between, in the same way.
+bool MoveOrder(QueueContext& ctx, int from, int to);
 
 // Walks every entry of the current queue in position order with the file
 // held open, calling onEntry for each (the current entry holds it). Shows

@@ -3,9 +3,12 @@
 #include "queue/lifecycle.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <filesystem>
 
 #include "common/text.h"
+#include "queue/file_errors.h"
 #include "queue/header_repair.h"
 #include "queue/messages.h"
 #include "queue/old_layout.h"
@@ -27,22 +30,39 @@ std::string folderOrHome(const std::string& stored, const Environment& env) {
   return t.empty() ? env.windowsDirectory : t;
 }
 
-// The one rule for a failure while opening: a file that is still there is
-// damaged (said once per run) and the open goes on; a missing file ends it.
-bool openFailureContinues(QueueContext& ctx) {
-  const std::string& path = ctx.env.queueFilePath;
-  if (FileExists(path) == -1) {
-    if (!ctx.state.corruptionReported) {
-      ctx.dialogs.message(messages::kCorrupted);
-      ctx.state.corruptionReported = true;
-    }
-    return true;
+// A queue whose header was read and found wrong: the user is told once per run.
+void reportDamage(QueueContext& ctx) {
+  if (!ctx.state.corruptionReported) {
+    ctx.dialogs.message(messages::kCorrupted);
+    ctx.state.corruptionReported = true;
   }
-  ctx.dialogs.message(messages::missingQueue(path));
+}
+
+// A file that could not be read is neither damaged nor empty: the open ends
+// with the file error, and no header of another file stays in memory to be
+// written into this one.
+bool readFailed(QueueContext& ctx, const std::string& path, int err) {
+  InitQueueHeader(ctx.state.header);
+  const int number = err == EAGAIN ? kFileBusyError : FileErrorNumberFromErrno(err);
+  ReportFileError(ctx.dialogs, number, path);
   return false;
 }
 
 }  // namespace
+
+long long FileSizeOf(const std::string& path) {
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(path, ec);
+  return ec ? -1 : static_cast<long long>(size);
+}
+
+bool KeepDamagedCopy(const std::string& path) {
+  if (FileSizeOf(path) <= 0) return true;
+  const std::string copy = path + ".damaged-" + std::to_string(std::time(nullptr));
+  std::error_code ec;
+  std::filesystem::copy_file(path, copy, std::filesystem::copy_options::skip_existing, ec);
+  return !ec;
+}
 
 std::string QueueBaseName(const std::string& queuePath) { return split(queuePath).baseName; }
 
@@ -58,9 +78,10 @@ bool OpenCurrentQueue(QueueContext& ctx) {
   bool exists = FileExists(path) == -1;
   std::string signature;
   if (exists) {
-    auto sig = ReadSignature(path);
-    if (sig) signature = *sig;
-    else if (!openFailureContinues(ctx)) return false;
+    int err = 0;
+    auto sig = ReadSignature(path, &err);
+    if (!sig) return readFailed(ctx, path, err);
+    signature = *sig;
   }
   if (exists && signature == "QUE") {
     // The conversion writes records of its own, so it runs before the open
@@ -76,14 +97,29 @@ bool OpenCurrentQueue(QueueContext& ctx) {
   BusyGuard busy(st.fileBusy);
   if (!busy.acquired()) return false;
 
-  if (!(exists && signature == "QU2")) {
+  // A missing file, an empty one or one that holds no queue gets an empty
+  // queue's header; whatever was in it is kept beside it first.
+  auto startEmpty = [&](bool damagedQueue) {
+    KeepDamagedCopy(path);
+    if (damagedQueue) reportDamage(ctx);
     InitQueueHeader(st.header);
     ShowQueueLabel(ctx, QueueBaseName(path), 0);
-    if (!WriteHeaderRecord(path, st.header) && !openFailureContinues(ctx)) return false;
-  }
+    if (WriteHeaderRecord(path, st.header)) return true;
+    if (FileExists(path) == -1) return true;  // the header below is read from the file as it is
+    ctx.dialogs.message(messages::missingQueue(path));
+    return false;
+  };
+  if (!(exists && signature == "QU2") && !startEmpty(false)) return false;
 
-  if (auto h = ReadHeaderRecord(path)) st.header = std::move(*h);
-  else if (!openFailureContinues(ctx)) return false;
+  HeaderRead read = ReadHeaderChecked(path);
+  if (read.error != 0) return readFailed(ctx, path, read.error);
+  if (read.damaged()) {
+    if (!startEmpty(true)) return false;
+    read = ReadHeaderChecked(path);
+    if (read.error != 0) return readFailed(ctx, path, read.error);
+  }
+  if (read.header) st.header = std::move(*read.header);
+  else InitQueueHeader(st.header);
 
   QueueHeader& h = st.header;
   RepairPositionFloor(h);
@@ -265,9 +301,14 @@ void ChangeQueue(QueueContext& ctx) {
   ctx.state.listFilled = false;
   ctx.ui().refillListIfShowing();
   ctx.ui().clearSelection();
-  if (!ctx.env.wallpaperBitmapPath.empty()) {
+  // The bitmap the saver left behind belongs to the queue that made it, but
+  // the desktop may be showing it: then it stays.
+  const std::string& bitmap = ctx.env.wallpaperBitmapPath;
+  if (!bitmap.empty() && ctx.currentWallpaper) {
     std::error_code ec;
-    std::filesystem::remove(ctx.env.wallpaperBitmapPath, ec);
+    const std::string shown = ctx.currentWallpaper();
+    const bool inUse = shown == bitmap || std::filesystem::equivalent(shown, bitmap, ec);
+    if (!inUse) std::filesystem::remove(bitmap, ec);
   }
   ctx.env.loading = false;
   ctx.ui().setPointer(Pointer::Normal);

@@ -15,9 +15,22 @@ namespace lumadex::queue {
 
 // Opens env.queueFilePath as the current queue: creates an empty queue when
 // the file is missing or holds no queue, converts an old one (asking
-// first), reads and repairs the header. False when FileBusy is raised, the
+// first), reads and repairs the header. A file whose bytes were read and
+// found wrong is kept beside it ("NAME.damaged-<time>") before its header
+// is written afresh; a file that cannot be read (held by another process
+// past the patience, an I/O error, no permission) is left alone and the
+// open fails with the file error. False also when FileBusy is raised, the
 // conversion is declined or fails, or the file does not exist afterwards.
 bool OpenCurrentQueue(QueueContext& ctx);
+
+// The error number of a queue file that another process holds.
+inline constexpr int kFileBusyError = 55;
+
+// The size of a file in bytes; -1 when it cannot be told.
+long long FileSizeOf(const std::string& path);
+// Copies a file to "NAME.damaged-<time>" beside it (nothing for an empty
+// file). False when the copy failed.
+bool KeepDamagedCopy(const std::string& path);
 
 // Converts an old "QUE" file into a new file the user names. Returns the new
 // file's path, or nothing when the user declines or the conversion fails.

@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "queue/record_io.h"
 
+#include <cerrno>
+
 #include "common/text.h"
+#include "queue/header_repair.h"
 #include "queue/record_file.h"
 
 namespace lumadex::queue {
@@ -13,12 +16,42 @@ namespace {
 bool slotInRange(int slot) { return slot >= 1 && slot <= kMaxEntries; }
 }  // namespace
 
-std::optional<std::string> ReadSignature(const std::string& path) {
-  auto file = RecordFile::open(path, RecordFile::Mode::Read);
-  if (!file) return std::nullopt;
-  auto bytes = file->readRecord(0, 3, L::kHeaderSize);
-  if (!bytes) return std::nullopt;
-  return std::string(bytes->begin(), bytes->end());
+std::optional<std::string> ReadSignature(const std::string& path, int* errnoOut) {
+  int err = 0;
+  for (int i = 0; i < kRecordTries; ++i) {
+    auto file = RecordFile::open(path, RecordFile::Mode::Read, &err);
+    if (!file) {
+      if (err == ENOENT || err == EACCES || err == EISDIR) break;  // trying again changes nothing
+      continue;
+    }
+    auto bytes = file->readRecord(0, 3, L::kHeaderSize);
+    if (bytes) {
+      if (errnoOut) *errnoOut = 0;
+      return std::string(bytes->begin(), bytes->end());
+    }
+    err = file->error();
+  }
+  if (errnoOut) *errnoOut = err ? err : EIO;
+  return std::nullopt;
+}
+
+HeaderRead ReadHeaderChecked(const std::string& path) {
+  HeaderRead result;
+  for (int i = 0; i < kRecordTries; ++i) {
+    int err = 0;
+    auto file = RecordFile::open(path, RecordFile::Mode::Read, &err);
+    if (file) {
+      if (auto bytes = file->readRecord(0, L::kHeaderSize, L::kHeaderSize)) {
+        result.header = DecodeHeader(*bytes);
+        result.error = 0;
+        return result;
+      }
+      err = file->error();
+    }
+    result.error = err ? err : EIO;
+    if (result.error == ENOENT || result.error == EACCES) break;
+  }
+  return result;
 }
 
 std::optional<QueueHeader> ReadHeaderRecord(const std::string& path) {
@@ -100,6 +133,81 @@ int AllocateSlot(QueueState& state, QueueHeader& header, int position, const std
   if (slot == 0) return 0;
   WriteHeaderRetry(state, path, header);
   return slot;
+}
+
+EditOutcome EditHeader(QueueState& state, const std::string& path, const HeaderEdit& edit, int* errnoOut) {
+  BusyGuard busy(state.fileBusy);
+  if (!busy.acquired()) {
+    if (errnoOut) *errnoOut = EBUSY;
+    return EditOutcome::Failed;
+  }
+  int err = 0;
+  for (int i = 0; i < kRecordTries; ++i) {
+    auto file = RecordFile::open(path, RecordFile::Mode::Write, &err);
+    if (!file) {
+      if (err == ENOENT || err == EACCES || err == EROFS) break;
+      continue;
+    }
+    bool refused = false;
+    std::optional<QueueHeader> written;
+    const bool ok = file->updateRecord(0, L::kHeaderSize, L::kHeaderSize, [&](std::vector<std::uint8_t>& bytes) {
+      auto h = DecodeHeader(bytes);
+      if (!h || h->signature != "QU2") {
+        refused = true;
+        err = EILSEQ;
+        return false;
+      }
+      // The same structural repairs as at open, so a header left odd by
+      // another program never hands out a slot twice.
+      RepairCount(*h);
+      RebuildFreeStackIfInconsistent(*h);
+      if (!edit(*h, *file)) {
+        refused = true;
+        err = 0;
+        return false;
+      }
+      bytes = EncodeHeader(*h);
+      written = std::move(*h);
+      return true;
+    });
+    if (ok) {
+      state.header = std::move(*written);
+      if (errnoOut) *errnoOut = 0;
+      return EditOutcome::Done;
+    }
+    if (refused) {
+      if (errnoOut) *errnoOut = err;
+      return err == 0 ? EditOutcome::Refused : EditOutcome::Failed;
+    }
+    err = file->error();
+    // A write that failed may have left part of the header behind; that
+    // is not retried blindly, it is reported.
+    if (err != EAGAIN) break;
+  }
+  if (errnoOut) *errnoOut = err ? err : EIO;
+  return EditOutcome::Failed;
+}
+
+bool EditEntry(const std::string& path, int slot, const std::function<bool(QueueEntry&)>& edit) {
+  if (!slotInRange(slot)) return false;
+  for (int i = 0; i < kRecordTries; ++i) {
+    auto file = RecordFile::open(path, RecordFile::Mode::Write);
+    if (!file) return false;
+    bool refused = false;
+    const bool ok = file->updateRecord(L::slotOffset(static_cast<size_t>(slot)), L::kEntryRecordSize,
+                                       L::kEntryRecordSize, [&](std::vector<std::uint8_t>& bytes) {
+                                         auto e = DecodeEntry(bytes);
+                                         if (!e || !edit(*e)) {
+                                           refused = true;
+                                           return false;
+                                         }
+                                         bytes = EncodeEntry(*e);
+                                         return true;
+                                       });
+    if (ok) return true;
+    if (refused || file->error() != EAGAIN) return false;
+  }
+  return false;
 }
 
 bool PatchHeaderPosition(const std::string& path, Int16 position) {

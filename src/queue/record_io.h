@@ -7,6 +7,7 @@
 // raises it for its own transfer.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -18,8 +19,18 @@ namespace lumadex::queue {
 inline constexpr int kRecordTries = 11;
 
 // The first three bytes of a file (fewer when it is shorter); nothing when
-// it cannot be read.
-std::optional<std::string> ReadSignature(const std::string& path);
+// it cannot be read, with the cause in errnoOut (EAGAIN: another process
+// held the header past the patience). Tried up to 11 times.
+std::optional<std::string> ReadSignature(const std::string& path, int* errnoOut = nullptr);
+
+// A header read that tells "could not read" from "read, and wrong".
+struct HeaderRead {
+  std::optional<QueueHeader> header;  // set when the bytes were read and decode
+  int error = 0;                      // non-zero: the read itself failed (errno)
+  bool damaged() const { return !header && error == 0; }
+};
+// Reads the header record, up to 11 times while the read fails.
+HeaderRead ReadHeaderChecked(const std::string& path);
 
 // Reads the header record; nothing when the file cannot be read, is shorter
 // than a header, or another process holds the record too long. Ignores FileBusy.
@@ -48,6 +59,26 @@ bool WriteHeaderRetry(QueueState& state, const std::string& path, const QueueHea
 // Takes the free slot on top of the header's stack for the position and
 // writes the header. Returns the slot, or 0 when no slot could be taken.
 int AllocateSlot(QueueState& state, QueueHeader& header, int position, const std::string& path);
+
+class RecordFile;
+
+// The steps of one change to the header. `h` is the header as the file holds
+// it now, read under the header's exclusive lock; the step may also write
+// entries through `file` while the lock is held. Returning false leaves the
+// file as it was.
+using HeaderEdit = std::function<bool(QueueHeader& h, RecordFile& file)>;
+enum class EditOutcome { Done, Refused, Failed };
+// Every change to a queue's header goes through here, so that two editors of
+// one file never lose each other's changes: the header is re-read, changed
+// and written under one exclusive lock (waiting up to 11 times the lock
+// patience for another process). The file must hold a "QU2" header. On Done
+// the state's header becomes the one written; on Failed, errnoOut tells why.
+// Returns Failed at once while FileBusy is raised.
+EditOutcome EditHeader(QueueState& state, const std::string& path, const HeaderEdit& edit,
+                       int* errnoOut = nullptr);
+// Under the entry's exclusive lock, re-reads the slot, lets `edit` change it
+// and writes it back. False when the transfer fails or edit refuses.
+bool EditEntry(const std::string& path, int slot, const std::function<bool(QueueEntry&)>& edit);
 
 // For a process that shares the queue but does not own its structure: under
 // one exclusive lock, re-reads the header and changes only Position. False

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "common/text.h"
+#include "platform/password.h"
 #include "platform/profile.h"
 #include "platform/system_facts.h"
 
@@ -158,7 +159,8 @@ void LoadSaverSettings(const SettingsSource& src, const Environment& env, Settin
   // taken to mean "no password".
   {
     std::string text = ReadRegistryValue(reg, RegRoot::CurrentUser, kDesktopKey, "ScreenSaveUsePassword");
-    if (text.empty() && reg.currentUser.health() == platform::StoreHealth::Damaged) {
+    const bool lost = reg.currentUser.snapshot().find(kDesktopKey, platform::kPasswordLostValue) != nullptr;
+    if (lost || (text.empty() && reg.currentUser.health() == platform::StoreHealth::Damaged)) {
       v.usePassword = 1;
     } else {
       double n = leadingNumber(text);

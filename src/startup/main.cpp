@@ -12,6 +12,7 @@
 
 #include "common/numeric.h"
 #include "platform/file_store.h"
+#include "platform/password.h"
 #include "platform/profile.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_display.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("lumadex32");
   QApplication::setQuitOnLastWindowClosed(false);
 
-  platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER");
+  platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER", platform::RecordPasswordDamage);
   platform::FileRegistryStore machine(platform::MachineStorePath(platform::ProgramDir(), LUMADEX_BUILD_MACHINE_STORE),
                                       "HKEY_LOCAL_MACHINE");
   platform::Registry registry{user, machine};
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
                                       return std::string(v ? v : "");
                                     },
                                     platform::DefaultProfilePath(), {}, 0};
-  queue::QueueContext queueContext{state.env, state.queue, boxes, nullptr, {}, nullptr, {}};
+  queue::QueueContext queueContext{state.env, state.queue, boxes, nullptr, {}, nullptr, {}, {}};
   queueContext.writeQueueName = [&](const std::string& path) {
     settings::WriteOwnSetting(registry, state.env, "QueueName", path);
   };

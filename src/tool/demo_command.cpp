@@ -324,7 +324,7 @@ int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std:
   fs::remove(env.queueFilePath, ec);
   queue::QueueState state;
   platform::ScriptedDialogs boxes;
-  queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}};
+  queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
   if (!queue::OpenCurrentQueue(ctx)) {
     err << "lumadex-tool demo: cannot make " << env.queueFilePath << "\n";
     return 1;
@@ -356,8 +356,11 @@ int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std:
       return 1;
     }
   }
-  state.header.order = 1;  // in order, so every kind shows in turn
-  queue::WriteHeaderRetry(state, env.queueFilePath, state.header);
+  // In order, so every kind shows in turn.
+  queue::EditHeader(state, env.queueFilePath, [](queue::QueueHeader& h, queue::RecordFile&) {
+    h.order = 1;
+    return true;
+  });
   out << env.queueFilePath << "\n";
   return 0;
 }

@@ -108,11 +108,15 @@ struct Preparation {
 
   // Adds the file as the only entry with the options; the slot, or 0.
   int add(const std::string& file, const PrepareOptions& o) {
-    queue::QueueContext ctx{env, state, dialogs, nullptr, {}, nullptr, {}};
+    queue::QueueContext ctx{env, state, dialogs, nullptr, {}, nullptr, {}, {}};
     if (dir.empty() || !queue::OpenCurrentQueue(ctx)) return 0;
-    state.header.gammaCorrect = toFlag16(o.gamma.has_value());
     queue::SplitPath(file, state.pathParts);
     if (queue::AddImage(ctx) != -1) return 0;
+    const auto gamma = queue::EditHeader(state, env.queueFilePath, [&](queue::QueueHeader& h, queue::RecordFile&) {
+      h.gammaCorrect = toFlag16(o.gamma.has_value());
+      return true;
+    });
+    if (gamma != queue::EditOutcome::Done) return 0;
     int slot = queue::SlotOf(state.header, 1);
     queue::QueueEntry& e = state.entry;
     e.resizeMethod = narrow16(o.method);
@@ -123,7 +127,6 @@ struct Preparation {
     e.originX = narrow16(o.originX);
     e.originY = narrow16(o.originY);
     if (!queue::WriteEntry(state, env.queueFilePath, slot)) return 0;
-    if (!queue::WriteHeaderRetry(state, env.queueFilePath, state.header)) return 0;
     return slot;
   }
 

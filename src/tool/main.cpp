@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/file_store.h"
+#include "platform/password.h"
 #include "tool/demo_command.h"
 #include "tool/image_command.h"
 #include "tool/queue_command.h"
@@ -38,14 +39,12 @@ int main(int argc, char** argv) {
   }
   std::string group = args[0];
   args.erase(args.begin());
-  if (group == "settings") {
-    platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER");
-    platform::FileRegistryStore machine(platform::MachineStorePath(platform::ProgramDir(), LUMADEX_BUILD_MACHINE_STORE),
-                                        "HKEY_LOCAL_MACHINE");
-    platform::Registry reg{user, machine};
-    return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
-  }
-  if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr);
+  platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER", platform::RecordPasswordDamage);
+  platform::FileRegistryStore machine(platform::MachineStorePath(platform::ProgramDir(), LUMADEX_BUILD_MACHINE_STORE),
+                                      "HKEY_LOCAL_MACHINE");
+  platform::Registry reg{user, machine};
+  if (group == "settings") return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
+  if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr, &reg);
   if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
   if (group == "demo") return tool::RunDemoCommand(args, std::cout, std::cerr);
   if (group == "gamma-picture") return tool::RunGammaPictureCommand(args, std::cout, std::cerr);

@@ -15,6 +15,7 @@
 #include "queue/header_repair.h"
 #include "queue/lifecycle.h"
 #include "queue/record_io.h"
+#include "settings/settings.h"
 #include "tool/json_text.h"
 
 namespace lumadex::tool {
@@ -80,8 +81,8 @@ struct Options {
 
 class Command {
  public:
-  Command(Options o, std::ostream& out, std::ostream& err)
-      : opt_(std::move(o)), out_(out), err_(err), dialogs_(err) {
+  Command(Options o, std::ostream& out, std::ostream& err, const platform::Registry* registry)
+      : opt_(std::move(o)), out_(out), err_(err), registry_(registry), dialogs_(err) {
     env_.screenWidthPx = static_cast<Int16>(opt_.screenWidth);
     env_.screenHeightPx = static_cast<Int16>(opt_.screenHeight);
     const char* home = std::getenv("HOME");
@@ -117,7 +118,7 @@ class Command {
     err_ << "lumadex-tool: " << text << "\n";
     return status;
   }
-  q::QueueContext context() { return q::QueueContext{env_, state_, dialogs_, nullptr, {}, nullptr, {}}; }
+  q::QueueContext context() { return q::QueueContext{env_, state_, dialogs_, nullptr, {}, nullptr, {}, {}}; }
 
   // Reads a queue file's header; a message and nothing when it holds no queue.
   std::optional<q::QueueHeader> readQueue(const std::string& path) {
@@ -205,9 +206,25 @@ class Command {
     return walked == h->count && dialogs_.messages == 0 ? 0 : 1;
   }
 
+  // The defaults a new entry takes in the window: the default origin from
+  // the settings (with their limits against the screen) and the queue's own
+  // default tiling.
+  q::NewEntryDefaults newEntryDefaults() const {
+    q::NewEntryDefaults d;
+    d.tiled = isSet(state_.header.defaultTiled);
+    if (registry_) {
+      settings::SettingsValues v;
+      settings::LoadGeneralSettings(settings::SettingsSource{*registry_, ""}, env_, v);
+      d.originX = v.defaultOriginX;
+      d.originY = v.defaultOriginY;
+    }
+    return d;
+  }
+
   int cmdAdd(const std::string& path, const std::vector<std::string>& files) {
     if (!openForEdit(path)) return 1;
     auto ctx = context();
+    ctx.newEntry = newEntryDefaults();
     int added = 0, refused = 0;
     std::string report = opt_.json ? "[" : "";
     for (const std::string& f : files) {
@@ -246,18 +263,23 @@ class Command {
     std::sort(positions.begin(), positions.end(), std::greater<>());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     auto ctx = context();
-    for (int p : positions) q::DeleteEntry(ctx, p, q::DeleteChoice::QueueOnly);
-    if (opt_.json) out_ << "{\"removed\":" << positions.size() << ",\"count\":" << state_.header.count << "}\n";
-    else out_ << "removed " << positions.size() << "; queue holds " << state_.header.count << "\n";
-    return 0;
+    size_t removed = 0;
+    for (int p : positions) {
+      if (q::DeleteEntry(ctx, p, q::DeleteChoice::QueueOnly)) ++removed;
+      else err_ << "lumadex-tool: position " << p << " was not removed\n";
+    }
+    if (opt_.json) out_ << "{\"removed\":" << removed << ",\"count\":" << state_.header.count << "}\n";
+    else out_ << "removed " << removed << "; queue holds " << state_.header.count << "\n";
+    return removed == positions.size() ? 0 : 1;
   }
 
   int cmdMove(const std::string& path, const std::string& fromText, const std::string& toText) {
     if (!openForEdit(path)) return 1;
     auto from = parseInt(fromText), to = parseInt(toText);
-    if (!from || !to || !q::MovePosition(state_.header, *from, *to))
+    if (!from || !to || *from < 1 || *to < 1 || *from > state_.header.count || *to > state_.header.count)
       return fail("positions must be in 1.." + std::to_string(state_.header.count), 2);
-    if (!q::WriteHeaderRetry(state_, env_.queueFilePath, state_.header)) return fail("cannot write " + path);
+    auto ctx = context();
+    if (!q::MoveOrder(ctx, *from, *to)) return fail("cannot write " + path);
     if (opt_.json) out_ << "{\"moved\":" << *from << ",\"to\":" << *to << "}\n";
     else out_ << "moved " << *from << " to " << *to << "\n";
     return 0;
@@ -274,7 +296,7 @@ class Command {
     chooser.answers.push_back(target);
     dialogs_.answers = {platform::Answer::Yes};
     env_.queueFilePath = target;
-    q::QueueContext ctx{env_, state_, dialogs_, &chooser, {}, nullptr, {}};
+    q::QueueContext ctx{env_, state_, dialogs_, &chooser, {}, nullptr, {}, {}};
     auto out = q::ConvertOldQueue(ctx, oldPath);
     if (!out) return fail("conversion failed");
     if (opt_.json) out_ << "{\"converted\":" << JsonString(*out) << "}\n";
@@ -302,6 +324,7 @@ class Command {
   Options opt_;
   std::ostream& out_;
   std::ostream& err_;
+  const platform::Registry* registry_;
   ToolDialogs dialogs_;
   Environment env_;
   q::QueueState state_;
@@ -309,7 +332,8 @@ class Command {
 
 }  // namespace
 
-int RunQueueCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunQueueCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                    const platform::Registry* registry) {
   Options opt;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -340,7 +364,7 @@ int RunQueueCommand(const std::vector<std::string>& args, std::ostream& out, std
     err << kUsage;
     return 2;
   }
-  return Command(std::move(opt), out, err).run();
+  return Command(std::move(opt), out, err, registry).run();
 }
 
 }  // namespace lumadex::tool

@@ -166,6 +166,16 @@ int RunSettingsCommand(const std::vector<std::string>& args, const platform::Reg
       }
       v = RegValue::fromDword(static_cast<std::uint32_t>(n));
     }
+    if (!platform::RepresentableKeyPath(key)) {
+      err << "lumadex-tool settings: the key path " << JsonString(key)
+          << " cannot be stored (no control characters, no blank at either end)\n";
+      return 2;
+    }
+    if (!platform::RepresentableValueName(rest[1])) {
+      err << "lumadex-tool settings: the value name " << JsonString(rest[1])
+          << " cannot be stored (it holds a control character such as a line break)\n";
+      return 2;
+    }
     if (!store.setValue(key, rest[1], v)) {
       err << "lumadex-tool settings: the store could not be written\n";
       return 1;

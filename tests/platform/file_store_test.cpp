@@ -55,9 +55,10 @@ TEST(FileStore, DamagedFileIsReadAsFarAsValidAndKeptAsideBeforeRewriting) {
   FileRegistryStore s(path, "HKEY_CURRENT_USER");
   EXPECT_EQ(s.health(), StoreHealth::Damaged);
   EXPECT_EQ(text(s, "K", "a"), "1");
-  EXPECT_EQ(text(s, "K", "b"), "<absent>");
+  EXPECT_EQ(text(s, "K", "b"), "2");  // the line after the damage is read too
   ASSERT_TRUE(s.setValue("K", "c", RegValue::fromString("3")));
   EXPECT_EQ(s.health(), StoreHealth::Intact);
+  EXPECT_EQ(text(s, "K", "b"), "2");
   bool backupFound = false;
   for (const auto& e : std::filesystem::directory_iterator(dir.path()))
     if (e.path().filename().string().rfind("user.reg.damaged-", 0) == 0) {
@@ -156,6 +157,42 @@ TEST(FileStore, MergeImportsEveryValue) {
   EXPECT_EQ(text(s, "K", "keep"), "k");
   EXPECT_EQ(text(s, "K", "new"), "n");
   EXPECT_TRUE(s.snapshot().find("Other", "x"));
+}
+
+TEST(FileStore, AWriteThatChangesNothingLeavesTheFileAlone) {
+  TempDir dir;
+  std::string path = dir.file("user.reg");
+  FileRegistryStore s(path, "HKEY_CURRENT_USER");
+  ASSERT_TRUE(s.setValue("K", "QueueName", RegValue::fromString("/q.qu2")));
+  struct stat before;
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(s.setValue("k", "queuename", RegValue::fromString("/q.qu2")));  // same value, other case
+  ASSERT_TRUE(s.deleteValue("K", "absent"));
+  struct stat after;
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  ASSERT_TRUE(s.setValue("K", "QueueName", RegValue::fromString("/other.qu2")));
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
+}
+
+TEST(FileStore, NamesTheFileCannotHoldAreRefusedAndTheStoreStaysReadable) {
+  TempDir dir;
+  std::string path = dir.file("user.reg");
+  FileRegistryStore s(path, "HKEY_CURRENT_USER");
+  ASSERT_TRUE(s.setValue("K", "SCTime", RegValue::fromString("30")));
+  const std::string before = ReadText(path);
+  EXPECT_FALSE(s.setValue("K", "bad\nname", RegValue::fromString("v")));
+  EXPECT_FALSE(s.setValue("bad\r\nkey", "v", RegValue::fromString("v")));
+  RegTree import;
+  import.set("K", "also\nbad", RegValue::fromString("v"));
+  EXPECT_FALSE(s.merge(import));
+  EXPECT_EQ(ReadText(path), before);
+  ASSERT_TRUE(s.setValue("K", "other", RegValue::fromString("x")));
+  EXPECT_EQ(s.health(), StoreHealth::Intact);
+  EXPECT_EQ(text(s, "K", "SCTime"), "30");
 }
 
 }  // namespace

@@ -82,5 +82,85 @@ TEST(WrongAnswerDelay, GrowsToACap) {
   EXPECT_EQ(WrongAnswerDelay(50).count(), 8000);
 }
 
+// A store damaged above the password settings: one start of the program
+// (which always writes "QueueName") must keep them and every setting after
+// the bad line.
+TEST(PasswordAfterDamage, ABadLineAboveThePasswordCostsNothing) {
+  lumadex::testing::TempDir dir;
+  const std::string path = dir.file("user.reg");
+  {
+    FileRegistryStore user(path, "HKEY_CURRENT_USER", RecordPasswordDamage);
+    MemoryRegistryStore machine;
+    Registry reg{user, machine};
+    ScreenSaverPassword pw(reg);
+    ASSERT_EQ(pw.change("", "secret", "secret"), ChangeResult::Changed);
+    ASSERT_TRUE(pw.setProtection(true));
+    ASSERT_TRUE(user.setValue("Software\\App", "SCTime", RegValue::fromString("30")));
+  }
+  std::string text = lumadex::testing::ReadText(path);
+  const size_t at = text.find("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n");
+  ASSERT_NE(at, std::string::npos);
+  text.insert(text.find('\n', at) + 1, "this line is damaged\n");
+  lumadex::testing::WriteText(path, text);
+
+  FileRegistryStore user(path, "HKEY_CURRENT_USER", RecordPasswordDamage);
+  MemoryRegistryStore machine;
+  Registry reg{user, machine};
+  ASSERT_EQ(user.health(), StoreHealth::Damaged);
+  ASSERT_TRUE(user.setValue("Software\\App", "QueueName", RegValue::fromString("/q.qu2")));
+  ASSERT_EQ(user.health(), StoreHealth::Intact);
+  ScreenSaverPassword pw(reg);
+  EXPECT_TRUE(pw.protectionOn());
+  EXPECT_TRUE(pw.verify("secret"));
+  EXPECT_FALSE(pw.verify(""));
+  EXPECT_TRUE(user.snapshot().find("Software\\App", "SCTime"));
+  EXPECT_FALSE(user.snapshot().find(kDesktopKey, kPasswordLostValue));
+}
+
+// When the damaged lines were the password settings themselves, the session
+// stays protected after the rewrite, no password opens it, and setting a
+// new password ends that.
+TEST(PasswordAfterDamage, LostPasswordSettingsStayProtectedUntilSetAgain) {
+  lumadex::testing::TempDir dir;
+  const std::string path = dir.file("user.reg");
+  lumadex::testing::WriteText(path,
+                              "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n"
+                              "\"ScreenSaveUsePassword\"=dword:0000000\x01\n"
+                              "\"ScreenSavePasswordHash\"=\"$argon2id$cut short\n"
+                              "[HKEY_CURRENT_USER\\Software\\App]\n\"SCTime\"=\"30\"\n");
+  FileRegistryStore user(path, "HKEY_CURRENT_USER", RecordPasswordDamage);
+  MemoryRegistryStore machine;
+  Registry reg{user, machine};
+  ScreenSaverPassword pw(reg);
+  ASSERT_TRUE(user.setValue("Software\\App", "QueueName", RegValue::fromString("/q.qu2")));
+  ASSERT_EQ(user.health(), StoreHealth::Intact);
+  EXPECT_TRUE(pw.protectionOn());
+  EXPECT_TRUE(pw.isSet());
+  EXPECT_FALSE(pw.verify(""));
+  EXPECT_FALSE(pw.verify("anything"));
+
+  ASSERT_EQ(pw.change("", "new one", "new one"), ChangeResult::Changed);
+  EXPECT_FALSE(user.snapshot().find(kDesktopKey, kPasswordLostValue));
+  EXPECT_TRUE(pw.verify("new one"));
+  EXPECT_FALSE(pw.verify(""));
+}
+
+// Damage elsewhere in a store that never had a password does not invent one.
+TEST(PasswordAfterDamage, DamageAwayFromThePasswordChangesNothing) {
+  lumadex::testing::TempDir dir;
+  const std::string path = dir.file("user.reg");
+  lumadex::testing::WriteText(path,
+                              "Windows Registry Editor Version 5.00\n\n"
+                              "[HKEY_CURRENT_USER\\Software\\App]\nnonsense\n\"SCTime\"=\"30\"\n");
+  FileRegistryStore user(path, "HKEY_CURRENT_USER", RecordPasswordDamage);
+  MemoryRegistryStore machine;
+  Registry reg{user, machine};
+  ASSERT_TRUE(user.setValue("Software\\App", "QueueName", RegValue::fromString("/q.qu2")));
+  ScreenSaverPassword pw(reg);
+  EXPECT_FALSE(pw.protectionOn());
+  EXPECT_FALSE(pw.isSet());
+}
+
 }  // namespace
 }  // namespace lumadex::platform

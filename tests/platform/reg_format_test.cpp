@@ -78,35 +78,81 @@ TEST(RegFormat, WhatItWritesReadsBackTheSame) {
     }
 }
 
-TEST(RegFormat, DamagedFilesAreReadAsFarAsTheyAreValid) {
+TEST(RegFormat, DamagedLinesAreSkippedAndTheRestIsRead) {
   const std::string good =
       "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER\\K]\n\"a\"=\"1\"\n";
   struct Row {
     const char* name;
     std::string bytes;
     bool keepsA;
+    bool keepsB;
+    size_t lost;  // lines set aside
   };
   const Row rows[] = {
-      {"garbage line", good + "this is not a value\n\"b\"=\"2\"\n", true},
-      {"cut inside a string", good + "\"b\"=\"unfinish", true},
-      {"cut inside a dword", good + "\"b\"=dword:0000", true},  // short dwords are valid
-      {"bad hex", good + "\"b\"=hex:zz\n", true},
-      {"dword too long", good + "\"b\"=dword:123456789\n", true},
-      {"no header", "\"a\"=\"1\"\n", false},
-      {"binary noise", std::string("\x00\x01\x02\xff", 4), false},
-      {"value before any key", "REGEDIT4\n\"a\"=\"1\"\n", false},
-      {"unclosed key", "REGEDIT4\n[HKEY_CURRENT_USER\\K\n", false},
+      {"garbage line", good + "this is not a value\n\"b\"=\"2\"\n", true, true, 1},
+      {"cut inside a string", good + "\"b\"=\"unfinish", true, false, 1},
+      {"bad hex", good + "\"b\"=hex:zz\n\"c\"=\"3\"\n", true, false, 1},
+      {"dword too long", good + "\"b\"=dword:123456789\n", true, false, 1},
+      {"no equals sign", good + "\"b\" \"2\"\n", true, false, 1},
+      {"no header", "\"a\"=\"1\"\n", false, false, 1},
+      {"binary noise", std::string("\x00\x01\x02\xff", 4), false, false, 1},
+      {"value before any key", "REGEDIT4\n\"a\"=\"1\"\n", false, false, 1},
+      // A key line that cannot be read takes its values with it, up to the next good key.
+      {"unclosed key", "REGEDIT4\n[HKEY_CURRENT_USER\\K\n\"a\"=\"1\"\n[HKEY_CURRENT_USER\\K]\n\"b\"=\"2\"\n", false,
+       true, 2},
   };
   for (const auto& r : rows) {
     ParsedRegFile p = ParseRegFile(r.bytes);
-    bool hasA = p.roots.count("HKEY_CURRENT_USER") && p.roots.at("HKEY_CURRENT_USER").find("K", "a");
-    EXPECT_EQ(hasA, r.keepsA) << r.name;
-    if (std::string(r.name) == "cut inside a dword") continue;
+    auto has = [&](const char* name) {
+      return p.roots.count("HKEY_CURRENT_USER") && p.roots.at("HKEY_CURRENT_USER").find("K", name);
+    };
+    EXPECT_EQ(has("a"), r.keepsA) << r.name;
+    EXPECT_EQ(has("b"), r.keepsB) << r.name;
     EXPECT_FALSE(p.intact) << r.name;
-    bool hasB = p.roots.count("HKEY_CURRENT_USER") && p.roots.at("HKEY_CURRENT_USER").find("K", "b");
-    EXPECT_FALSE(hasB) << r.name;
+    EXPECT_EQ(p.lostLines.size(), r.lost) << r.name;
   }
+  ParsedRegFile bad = ParseRegFile(good + "\"b\"=hex:zz\n\"c\"=\"3\"\n");
+  EXPECT_EQ(bad.badLine, 5);
+  EXPECT_TRUE(bad.roots.at("HKEY_CURRENT_USER").find("K", "c"));
+  EXPECT_TRUE(ParseRegFile(good + "\"b\"=dword:0000\n").intact);  // short dwords are valid
   EXPECT_TRUE(ParseRegFile("").intact);
+}
+
+// Names and values a user or an import can bring, each of which must read
+// back exactly as it was written.
+TEST(RegFormat, AwkwardNamesAndValuesReadBackTheSame) {
+  const std::string nonUtf8 = "caf\xE9 \xFF\xFE end";
+  const std::pair<std::string, std::string> rows[] = {
+      {"quote\"in name", "say \"hi\""},
+      {"back\\slash\\", "C:\\Pics\\"},
+      {"equals=sign", "a=b"},
+      {"bracket]name[", "]"},
+      {"hex", "hex:00"},
+      {"@", "@"},
+      {"latin " + nonUtf8, nonUtf8},
+      {"line break in value", "one\r\ntwo\n" + nonUtf8},
+      {"254", std::string(254, 'x')},
+      {"255", std::string(255, 'y')},
+      {"long", std::string(10000, 'z')},
+  };
+  RegTree t;
+  for (const auto& [name, value] : rows) t.set(kSection, name, RegValue::fromString(value));
+  ASSERT_TRUE(RepresentableKeyPath("Key ] with [ brackets\\and = signs"));
+  t.set("Key ] with [ brackets\\and = signs", "v", RegValue::fromString("1"));
+  ParsedRegFile p = ParseRegFile(FormatRegFile(t, "HKEY_CURRENT_USER"));
+  ASSERT_TRUE(p.intact) << p.badLine;
+  EXPECT_EQ(p.roots.at("HKEY_CURRENT_USER"), t);
+}
+
+TEST(RegFormat, NamesThatCannotBeWrittenAreRecognised) {
+  for (const char* bad : {"bad\nname", "cr\rname", "tab\tname", "bell\x07", "del\x7F"}) {
+    EXPECT_FALSE(RepresentableValueName(bad)) << bad;
+    EXPECT_FALSE(RepresentableKeyPath(bad)) << bad;
+  }
+  EXPECT_FALSE(RepresentableKeyPath(" leading"));
+  EXPECT_FALSE(RepresentableKeyPath("trailing "));
+  EXPECT_TRUE(RepresentableValueName(" spaced name "));
+  EXPECT_TRUE(RepresentableValueName(""));
 }
 
 TEST(RegFormat, ImportRemovalsAreReported) {

@@ -166,8 +166,8 @@ TEST(QueueLayout, DeletingPositionOneOfThreeFreesItsSlotForTheNextAddition) {
   QueueWorld w;
   ASSERT_TRUE(OpenCurrentQueue(w.ctx));
   for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) ASSERT_EQ(w.add(n), -1);
-  w.state.header.position = 2;
-  DeleteEntry(w.ctx, 1, DeleteChoice::QueueOnly);
+  ASSERT_TRUE(PatchHeaderPosition(w.env.queueFilePath, 2));  // as the saver leaves it
+  ASSERT_TRUE(DeleteEntry(w.ctx, 1, DeleteChoice::QueueOnly));
   auto h = ReadHeaderRecord(w.env.queueFilePath);
   ASSERT_TRUE(h);
   EXPECT_EQ(h->count, 2);
@@ -195,6 +195,7 @@ TEST(QueueLayout, SixThousandEntriesFitAndOneMoreIsRefused) {
     w.state.header.count = static_cast<Int16>(p);
     ASSERT_EQ(TakeFreeSlot(w.state.header, p), p);
   }
+  ASSERT_TRUE(WriteHeaderRecord(w.env.queueFilePath, w.state.header));
   ASSERT_EQ(w.add("last.bmp"), -1);
   EXPECT_EQ(w.state.header.count, 6000);
   EXPECT_EQ(w.state.header.freeCount, 0);

@@ -1,12 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Opening, creating, converting and changing queues, with scripted answers.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <thread>
 
 #include "common/bytes.h"
 #include "common/text.h"
 #include "queue/header_repair.h"
+#include "queue/editing.h"
 #include "queue/lifecycle.h"
 #include "queue/messages.h"
+#include "queue/record_file.h"
 #include "queue/record_io.h"
 #include "queue_fixture.h"
 
@@ -61,6 +69,14 @@ TEST(OpenCurrentQueue, FileWithoutASignatureIsReplacedWithoutAsking) {
   EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "QU2");
   EXPECT_EQ(b[25600], 'Z');  // bytes past the header stay
   EXPECT_TRUE(w.dialogs.shown.empty());
+  // What was there is kept beside it.
+  int copies = 0;
+  for (const auto& f : std::filesystem::directory_iterator(w.dir.path()))
+    if (f.path().filename().string().rfind("q.qu2.damaged-", 0) == 0) {
+      ++copies;
+      EXPECT_EQ(readFile(f.path().string()), junk);
+    }
+  EXPECT_EQ(copies, 1);
 }
 
 TEST(OpenCurrentQueue, RepairsPositionStartWithFirstAndGrowsShownFlags) {
@@ -112,6 +128,120 @@ TEST(OpenCurrentQueue, ShortQueueFileIsReportedCorruptOncePerRun) {
   EXPECT_TRUE(OpenCurrentQueue(w.ctx));
   EXPECT_EQ(w.dialogs.messages(), std::vector<std::string>{kCorrupted});
   EXPECT_TRUE(w.state.corruptionReported);
+}
+
+// A queue of three entries written through the program.
+void threeEntries(QueueWorld& w) {
+  ASSERT_TRUE(OpenCurrentQueue(w.ctx));
+  for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) ASSERT_EQ(w.add(n), kAdded);
+}
+
+// Holds an exclusive lock over the header from another open of the file, as
+// another process would, for `hold`.
+class HeldHeader {
+ public:
+  HeldHeader(const std::string& path, std::chrono::milliseconds hold) {
+    fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_len = static_cast<off_t>(layout::kHeaderSize);
+    EXPECT_EQ(fcntl(fd_, F_OFD_SETLK, &fl), 0);
+    release_ = std::thread([this, hold] {
+      std::this_thread::sleep_for(hold);
+      ::close(fd_);
+    });
+  }
+  ~HeldHeader() { release_.join(); }
+
+ private:
+  int fd_ = -1;
+  std::thread release_;
+};
+
+TEST(OpenCurrentQueue, WaitsForAHeaderHeldBrieflyByAnotherProcess) {
+  QueueWorld w;
+  threeEntries(w);
+  QueueWorld second;
+  second.env.queueFilePath = w.env.queueFilePath;
+  HeldHeader held(w.env.queueFilePath, std::chrono::milliseconds(1500));
+  ASSERT_TRUE(OpenCurrentQueue(second.ctx));
+  EXPECT_EQ(second.state.header.count, 3);
+  EXPECT_TRUE(second.dialogs.shown.empty());
+}
+
+TEST(OpenCurrentQueue, AHeaderHeldTooLongIsReportedBusyAndTheFileKept) {
+  QueueWorld w;
+  threeEntries(w);
+  const auto before = readFile(w.env.queueFilePath);
+  QueueWorld second;
+  second.env.queueFilePath = w.env.queueFilePath;
+  {
+    HeldHeader held(w.env.queueFilePath, std::chrono::milliseconds(5000));
+    EXPECT_FALSE(OpenCurrentQueue(second.ctx));
+  }
+  EXPECT_EQ(readFile(w.env.queueFilePath), before);
+  EXPECT_EQ(second.dialogs.messages(),
+            std::vector<std::string>{w.env.queueFilePath + " is already open and must be closed before it can be used."});
+  EXPECT_EQ(second.state.header.count, 0);
+  EXPECT_FALSE(second.state.fileBusy);
+  ASSERT_TRUE(OpenCurrentQueue(second.ctx));  // once it is free, the queue is all there
+  EXPECT_EQ(second.state.header.count, 3);
+}
+
+// Reads that fail (a failing disk, a permission taken away) are file errors,
+// never damage: nothing is rewritten.
+TEST(OpenCurrentQueue, FailedReadsLeaveTheFileAsItWas) {
+  struct Row {
+    const char* name;
+    int err;
+    int after;  // reads let through first: 0 fails the signature, 1 the header
+    const char* message;
+  };
+  const Row rows[] = {
+      {"signature, I/O error", EIO, 0, "Internal Disk Error while accessing "},
+      {"signature, no permission", EACCES, 0, "Error accessing "},
+      {"header, I/O error", EIO, 1, "Internal Disk Error while accessing "},
+  };
+  for (const auto& r : rows) {
+    QueueWorld w;
+    threeEntries(w);
+    const auto before = readFile(w.env.queueFilePath);
+    QueueWorld second;
+    second.env.queueFilePath = w.env.queueFilePath;
+    testing::InjectReadFailures(1000, r.err, r.after);
+    EXPECT_FALSE(OpenCurrentQueue(second.ctx)) << r.name;
+    testing::InjectReadFailures(0, 0);
+    EXPECT_EQ(readFile(w.env.queueFilePath), before) << r.name;
+    ASSERT_EQ(second.dialogs.messages().size(), 1u) << r.name;
+    EXPECT_EQ(second.dialogs.messages()[0].rfind(r.message, 0), 0u) << r.name << ": " << second.dialogs.messages()[0];
+    EXPECT_FALSE(second.state.corruptionReported) << r.name;
+  }
+}
+
+// A header that cannot be read after a good signature fails the open, and
+// the header of the queue open before is not carried into the new file.
+TEST(OpenCurrentQueue, AFailedHeaderReadNeverCarriesTheOldHeaderOver) {
+  QueueWorld w;
+  threeEntries(w);
+  QueueWorld other("other.qu2");
+  ASSERT_TRUE(OpenCurrentQueue(other.ctx));
+  ASSERT_EQ(other.add("x.bmp"), kAdded);
+  const auto otherBefore = readFile(other.env.queueFilePath);
+
+  w.env.queueFilePath = other.env.queueFilePath;
+  testing::InjectReadFailures(1000, EIO, 1);
+  EXPECT_FALSE(OpenCurrentQueue(w.ctx));
+  testing::InjectReadFailures(0, 0);
+  EXPECT_EQ(w.state.header.count, 0);
+  EXPECT_EQ(readFile(other.env.queueFilePath), otherBefore);
+  // An edit made now starts from the file's own header.
+  ASSERT_EQ(w.add("d.bmp"), kAdded);
+  auto h = ReadHeaderRecord(other.env.queueFilePath);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->count, 2);
+  EXPECT_TRUE(CheckSlots(*h).ok());
+  EXPECT_EQ(trimBlanks(ReadEntryRecord(other.env.queueFilePath, SlotOf(*h, 1))->path), other.dir / "x.bmp");
 }
 
 TEST(OpenCurrentQueue, UnreachableFolderSaysTheQueueDoesNotExist) {
@@ -286,10 +416,15 @@ TEST(ChooseSaveName, ReplacesTheExtensionAndAsksBeforeOverwriting) {
 TEST(StartNewQueue, AsksAgainForATakenNameAndInheritsTheSettings) {
   QueueWorld w;
   ASSERT_TRUE(OpenCurrentQueue(w.ctx));
-  w.state.header.order = 1;
-  w.state.header.gammaCorrect = -1;
-  w.state.header.largeMethod = 1;
-  w.state.header.imageFolder = "/img/";
+  ASSERT_EQ(EditHeader(w.state, w.env.queueFilePath,
+                       [](QueueHeader& h, RecordFile&) {
+                         h.order = 1;
+                         h.gammaCorrect = -1;
+                         h.largeMethod = 1;
+                         h.imageFolder = "/img/";
+                         return true;
+                       }),
+            EditOutcome::Done);
   ASSERT_EQ(w.add("a.bmp"), -1);
   test::writeText(w.dir / "taken.QU2", "x");
   w.chooser.answers = {w.dir / "taken.qu2", w.dir / "fresh.txt"};
@@ -328,12 +463,20 @@ TEST(ChangeQueue, FollowsEachRule) {
   w.env.wallpaperBitmapPath = w.dir / "wall.bmp";
   const std::string first = w.env.queueFilePath;
 
-  w.chooser.answers = {w.dir / "notes.txt", w.dir / "nothere.qu2", first, w.dir / "other.qu2"};
+  std::string shown = w.dir / "wall.bmp";
+  w.ctx.currentWallpaper = [&] { return shown; };
+  writeHeader(w.dir / "third.qu2", emptyHeader());
+
+  w.chooser.answers = {w.dir / "notes.txt", w.dir / "nothere.qu2", first, w.dir / "third.qu2", w.dir / "other.qu2"};
   ChangeQueue(w.ctx);  // not a queue extension: silently nothing
   ChangeQueue(w.ctx);  // missing
   ChangeQueue(w.ctx);  // the same queue: nothing
   EXPECT_EQ(w.env.queueFilePath, first);
   EXPECT_EQ(w.dialogs.messages(), std::vector<std::string>{"Queue does not exist."});
+  ChangeQueue(w.ctx);  // the desktop shows the bitmap: it stays
+  EXPECT_EQ(w.env.queueFilePath, w.dir / "third.qu2");
+  EXPECT_TRUE(std::filesystem::exists(w.dir / "wall.bmp"));
+  shown = "/usr/share/backgrounds/other.png";
   ChangeQueue(w.ctx);
   EXPECT_EQ(w.env.queueFilePath, w.dir / "other.qu2");
   EXPECT_EQ(w.savedNames.back(), w.dir / "other.qu2");

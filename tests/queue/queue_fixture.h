@@ -69,7 +69,7 @@ struct QueueWorld {
   ScriptedQueueFileChooser chooser;
   RecordingObserver observer;
   std::vector<std::string> savedNames;
-  QueueContext ctx{env, state, dialogs, &chooser, {}, &observer, {}};
+  QueueContext ctx{env, state, dialogs, &chooser, {}, &observer, {}, {}};
 
   explicit QueueWorld(const std::string& queueName = "q.qu2") {
     env.screenWidthPx = 640;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "common/text.h"
@@ -262,6 +263,189 @@ TEST(QueueStress, KillLoop) {
   std::printf("[stress] kill loop, SIGKILL: %ld rounds, %ld torn, %ld opened, repaired and checked clean (%.1f s)\n",
               hard.rounds, hard.torn, hard.openedClean, secondsSince(start));
   EXPECT_EQ(hard.openedClean, rounds);
+}
+
+// --- Several editors of one queue, each a process of its own.
+
+// Reports two numbers from a child process through a pipe.
+struct ChildReport {
+  int fds[2] = {-1, -1};
+  ChildReport() { EXPECT_EQ(pipe(fds), 0); }
+  void send(long a, long b) {
+    const long v[2] = {a, b};
+    [[maybe_unused]] auto n = write(fds[1], v, sizeof v);
+  }
+  std::pair<long, long> receive() {
+    close(fds[1]);
+    long v[2] = {-1, -1};
+    if (read(fds[0], v, sizeof v) != static_cast<ssize_t>(sizeof v)) v[0] = v[1] = -1;
+    close(fds[0]);
+    return {v[0], v[1]};
+  }
+};
+
+// A context of its own over the shared file, as another program would have.
+struct Editor {
+  QueueWorld w;
+  explicit Editor(const std::string& path) {
+    w.env.queueFilePath = path;
+    EXPECT_TRUE(OpenCurrentQueue(w.ctx));
+  }
+  bool add(const std::string& file) {
+    SplitPath(file, w.state.pathParts);
+    return AddImage(w.ctx) == kAdded;
+  }
+  // A child leaves with _exit, which runs no destructors.
+  [[noreturn]] void exitWith(int status) {
+    std::error_code ec;
+    std::filesystem::remove_all(w.dir.path(), ec);
+    _exit(status);
+  }
+};
+
+TEST(QueueEditors, TwentyParallelAddsKeepEveryEntry) {
+  QueueWorld w;
+  ASSERT_TRUE(OpenCurrentQueue(w.ctx));
+  int go[2];
+  ASSERT_EQ(pipe(go), 0);
+  std::vector<pid_t> kids;
+  for (int i = 0; i < 20; ++i) {
+    const std::string file = w.dir / ("p" + std::to_string(i) + ".bmp");
+    test::writeText(file, "x");
+    const pid_t pid = fork();
+    if (pid == 0) {
+      close(go[1]);
+      Editor e(w.env.queueFilePath);
+      char c;
+      [[maybe_unused]] auto n = read(go[0], &c, 1);  // all start at once
+      e.exitWith(e.add(file) ? 0 : 1);
+    }
+    kids.push_back(pid);
+  }
+  close(go[0]);
+  close(go[1]);
+  int succeeded = 0;
+  for (pid_t pid : kids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) ++succeeded;
+  }
+  auto h = ReadHeaderRecord(w.env.queueFilePath);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(succeeded, 20);
+  EXPECT_EQ(h->count, 20);
+  EXPECT_TRUE(CheckSlots(*h).ok());
+  std::set<std::string> paths;
+  for (int p = 1; p <= h->count; ++p) paths.insert(trimBlanks(ReadEntryRecord(w.env.queueFilePath, SlotOf(*h, p))->path));
+  EXPECT_EQ(paths.size(), 20u);
+}
+
+struct EditorFigures {
+  long adds = 0, deletes = 0, moves = 0, patches = 0;
+  int count = -1;
+  bool slotsOk = false, entriesOk = false;
+};
+
+// Four processes on one queue until `seconds` have passed: two add and
+// delete, one moves rows and switches the display order, one writes Position
+// as the saver does. Then the file is checked against what they report.
+EditorFigures runEditors(const std::string& dir, double seconds) {
+  const std::string path = dir + "/shared.qu2";
+  {
+    QueueWorld w;
+    w.env.queueFilePath = path;
+    EXPECT_TRUE(OpenCurrentQueue(w.ctx));
+  }
+  for (int a = 0; a < 2; ++a) test::writeText(dir + "/editor" + std::to_string(a) + ".bmp", "x");
+  const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  ChildReport reports[4];
+  pid_t kids[4];
+  for (int k = 0; k < 4; ++k) {
+    kids[k] = fork();
+    if (kids[k] != 0) continue;
+    Editor e(path);
+    std::mt19937 rng(static_cast<unsigned>(getpid()));
+    long a = 0, b = 0;
+    while (Clock::now() < deadline) {
+      if (k < 2) {
+        const int count = e.w.state.header.count;
+        if (count < 5 || (count < 300 && rng() % 3 != 0)) {
+          if (e.add(dir + "/editor" + std::to_string(k) + ".bmp")) ++a;
+        } else if (count > 0 && DeleteEntry(e.w.ctx, static_cast<int>(rng() % count) + 1, DeleteChoice::QueueOnly)) {
+          ++b;
+        }
+      } else if (k == 2) {
+        const int count = e.w.state.header.count;
+        if (count >= 2 && MoveOrder(e.w.ctx, static_cast<int>(rng() % count) + 1, static_cast<int>(rng() % count) + 1))
+          ++a;
+        if (EditHeader(e.w.state, path, [](QueueHeader& h, RecordFile&) {
+              h.order = static_cast<Int16>(h.order == 1 ? 0 : 1);
+              return true;
+            }) == EditOutcome::Done)
+          ++b;
+        // A fresh look at the count the next move picks from.
+        if (auto h = ReadHeaderRecord(path)) e.w.state.header = *h;
+      } else {
+        if (PatchHeaderPosition(path, static_cast<Int16>(rng() % 50))) ++a;
+      }
+    }
+    reports[k].send(a, b);
+    e.exitWith(0);
+  }
+  EditorFigures f;
+  long adds = 0;
+  for (int k = 0; k < 4; ++k) {
+    auto [a, b] = reports[k].receive();
+    waitpid(kids[k], nullptr, 0);
+    if (k < 2) {
+      adds += a;
+      f.deletes += b;
+    } else if (k == 2) {
+      f.moves = a;
+    } else {
+      f.patches = a;
+    }
+  }
+  f.adds = adds;
+  auto h = ReadHeaderRecord(path);
+  if (!h) return f;
+  f.count = h->count;
+  f.slotsOk = h->count >= 0 && h->count <= kMaxEntries && CheckSlots(*h).ok();
+  f.entriesOk = f.slotsOk;
+  for (int p = 1; f.entriesOk && p <= h->count; ++p) {
+    auto e = ReadEntryRecord(path, SlotOf(*h, p));
+    const std::string name = e ? trimBlanks(e->path) : "";
+    f.entriesOk = name == dir + "/editor0.bmp" || name == dir + "/editor1.bmp";
+  }
+  return f;
+}
+
+TEST(QueueEditors, FourEditorsForTwentySecondsLoseNothing) {
+  test::TempDir dir;
+  const double seconds = divisor() > 1 ? 4.0 : 20.0;
+  const EditorFigures f = runEditors(dir.path(), seconds);
+  std::printf("[stress] four editors, %.0f s: %ld adds, %ld deletes, %ld moves, %ld position writes; Count %d\n",
+              seconds, f.adds, f.deletes, f.moves, f.patches, f.count);
+  EXPECT_GT(f.adds, 0);
+  EXPECT_GT(f.deletes, 0);
+  EXPECT_GT(f.moves, 0);
+  EXPECT_TRUE(f.slotsOk);
+  EXPECT_TRUE(f.entriesOk);
+  EXPECT_EQ(f.count, f.adds - f.deletes);
+}
+
+// Without the record locks the same run loses entries, so the test above
+// can fail.
+TEST(QueueEditors, WithoutLocksEditorsLoseEntries) {
+  testing::SetRecordLocking(false);
+  bool lost = false;
+  for (int round = 0; round < 5 && !lost; ++round) {
+    test::TempDir dir;
+    const EditorFigures f = runEditors(dir.path(), 2.0);
+    lost = !f.slotsOk || !f.entriesOk || f.count != f.adds - f.deletes;
+  }
+  testing::SetRecordLocking(true);
+  EXPECT_TRUE(lost) << "without locks nothing was lost: the check above proves nothing";
 }
 
 }  // namespace

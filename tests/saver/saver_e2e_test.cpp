@@ -216,7 +216,7 @@ class SaverE2E : public ::testing::Test {
     env.queueFilePath = dir.file("show.qu2");
     queue::QueueState state;
     platform::ScriptedDialogs boxes;
-    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}};
+    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
     ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
     for (int i = 0; i < 3; ++i) {
       std::string file = dir.file("p" + std::to_string(i) + ".bmp");

@@ -103,7 +103,7 @@ void PreviewWindow::cycle() {
       cycleTimer_.setInterval(kCycleMs);
       return;
     }
-    queue::QueueContext qctx{env, state_.queue, boxes_, nullptr, {}, nullptr, {}};
+    queue::QueueContext qctx{env, state_.queue, boxes_, nullptr, {}, nullptr, {}, {}};
     queue::OpenCurrentQueue(qctx);
     settings::LoadSaverSettings(src, env, state_.settings);
     state_.settings.useCommonPalette = kTrue16;
