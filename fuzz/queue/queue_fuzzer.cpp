@@ -3,13 +3,18 @@
 // old layout, conversion), the list walk and the slot check. The first byte
 // picks how the bytes become a file: as they stand, or as patches over a
 // sound queue or a sound old-layout queue, which reaches hostile headers
-// (huge Count, tokens naming slots beyond the file) quickly.
+// (huge Count, tokens naming slots beyond the file) quickly. The next bits of
+// that byte make some record reads fail, as a failing disk, a lost
+// permission or another process holding the file would: a read that fails
+// first must leave the file exactly as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cerrno>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +23,7 @@
 #include "queue/header_repair.h"
 #include "queue/lifecycle.h"
 #include "queue/old_layout.h"
+#include "queue/record_file.h"
 #include "queue/record_io.h"
 
 namespace q = lumadex::queue;
@@ -113,9 +119,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   dialogs.answers = {lumadex::platform::Answer::Yes};
   q::ScriptedQueueFileChooser chooser;
   chooser.answers = {converted};
-  q::QueueContext ctx{env, state, dialogs, &chooser, {}, nullptr, {}};
+  q::QueueContext ctx{env, state, dialogs, &chooser, {}, nullptr, {}, {}};
 
-  if (q::OpenCurrentQueue(ctx)) {
+  // Bits 2-3: no failures, or failing reads with EIO, EACCES or a lock not
+  // had in time; bits 4-7: how many reads succeed before they start.
+  static const int kErrors[] = {0, EIO, EACCES, EAGAIN};
+  const int injected = kErrors[(data[0] >> 2) & 3];
+  const int readsBefore = data[0] >> 4;
+  if (injected != 0) q::testing::InjectReadFailures(1000, injected, readsBefore);
+  const bool opened = q::OpenCurrentQueue(ctx);
+  q::testing::InjectReadFailures(0, 0);
+  if (injected != 0 && readsBefore == 0 && !opened) {
+    std::ifstream in(path, std::ios::binary);
+    std::vector<std::uint8_t> now((std::istreambuf_iterator<char>(in)), {});
+    if (now != file) __builtin_trap();
+  }
+
+  if (opened) {
     // After an open the counts are inside the table, whatever the file said.
     if (state.header.count < 0 || state.header.count > 6000 || state.header.freeCount < 0 ||
         state.header.freeCount > 6000)

@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   queueContext.writeQueueName = [&](const std::string& path) {
     settings::WriteOwnSetting(registry, state.env, "QueueName", path);
   };
+  queueContext.currentWallpaper = [&] { return settings::ReadCurrentWallpaper(registry); };
   services.openQueue = [&] { return queue::OpenCurrentQueue(queueContext); };
   // The colour depth can be forced, so the 8-bit and 4-bit paths can run on
   // any display: $LUMADEX32_COLOR_DEPTH, else the setting "DisplayColorDepth".

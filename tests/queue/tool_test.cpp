@@ -8,6 +8,7 @@
 #include "queue/records.h"
 #include "queue_fixture.h"
 #include "tool/queue_command.h"
+#include "platform/registry.h"
 
 namespace lumadex::tool {
 namespace {
@@ -101,6 +102,31 @@ TEST(QueueTool, BadInputIsRefusedClearly) {
     EXPECT_NE(got.err.find(r.says), std::string::npos) << got.err;
   }
   EXPECT_EQ(queue::test::readFile(d / "junk.qu2").size(), 11u);  // never overwritten
+}
+
+// New entries take the same defaults as in the window: the default origin
+// from the settings and the queue's own default tiling.
+TEST(QueueTool, AddTakesTheNewEntryDefaults) {
+  TempDir d;
+  const std::string q = d / "t.qu2";
+  writeText(d / "a.bmp", "x");
+  ASSERT_EQ(run({"new", q}).status, 0);
+  auto h = queue::ReadHeaderRecord(q);
+  ASSERT_TRUE(h);
+  h->defaultTiled = -1;
+  ASSERT_TRUE(queue::WriteHeaderRecord(q, *h));
+  platform::MemoryRegistryStore user, machine;
+  platform::Registry reg{user, machine};
+  platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", "DefaultWallpaperOriginX", "100");
+  platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", "DefaultWallpaperOriginY", "5000");  // past the screen
+  std::ostringstream out, err;
+  ASSERT_EQ(RunQueueCommand({"--screen", "800x600", "add", q, d / "a.bmp"}, out, err, &reg), 0) << err.str();
+  h = queue::ReadHeaderRecord(q);
+  auto e = queue::ReadEntryRecord(q, queue::SlotOf(*h, 1));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->originX, 100);
+  EXPECT_EQ(e->originY, 600);
+  EXPECT_EQ(e->tiled, -1);
 }
 
 }  // namespace

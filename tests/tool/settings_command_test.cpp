@@ -42,7 +42,8 @@ TEST_F(SettingsCommandTest, BadInputIsRefusedClearly) {
   struct Row { std::vector<std::string> args; };
   for (const auto& r : {Row{{}}, Row{{"frobnicate"}}, Row{{"get"}}, Row{{"set", "a"}}, Row{{"--root", "x", "list"}},
                         Row{{"--key"}}, Row{{"set", "--dword", "a", "-1"}}, Row{{"set", "--dword", "a", "12x"}},
-                        Row{{"--bogus", "list"}}}) {
+                        Row{{"--bogus", "list"}}, Row{{"set", "bad\nname", "v"}}, Row{{"set", "cr\rname", "v"}},
+                        Row{{"--key", "Soft\nware", "set", "a", "v"}}}) {
     EXPECT_EQ(run(r.args), 2);
     EXPECT_FALSE(err.str().empty());
   }
