@@ -12,6 +12,7 @@
 #include "platform/password.h"
 #include "tool/demo_command.h"
 #include "tool/image_command.h"
+#include "tool/migrate_command.h"
 #include "tool/queue_command.h"
 #include "tool/settings_command.h"
 
@@ -25,6 +26,7 @@ const char* kUsage =
     "usage: lumadex-tool settings ...   read and write settings (lumadex-tool settings --help)\n"
     "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n"
     "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n"
+    "       lumadex-tool migrate ...    bring queues and settings over from Windows (lumadex-tool migrate --help)\n"
     "       lumadex-tool demo DIR       a demo queue of pictures of every type\n";
 
 
@@ -45,6 +47,7 @@ int main(int argc, char** argv) {
   platform::Registry reg{user, machine};
   if (group == "settings") return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
   if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr, &reg);
+  if (group == "migrate") return tool::RunMigrateCommand(args, reg, std::cout, std::cerr);
   if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
   if (group == "demo") return tool::RunDemoCommand(args, std::cout, std::cerr);
   if (group == "gamma-picture") return tool::RunGammaPictureCommand(args, std::cout, std::cerr);
