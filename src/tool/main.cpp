@@ -3,6 +3,7 @@
 //
 // lumadex-tool: the program's stores and files from the command line, for
 // users who script their set-up and for checks.
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "platform/file_store.h"
 #include "platform/password.h"
 #include "tool/demo_command.h"
+#include "tool/desktop_command.h"
 #include "tool/image_command.h"
 #include "tool/migrate_command.h"
 #include "tool/queue_command.h"
@@ -18,6 +20,9 @@
 
 #ifndef LUMADEX_BUILD_MACHINE_STORE
 #define LUMADEX_BUILD_MACHINE_STORE ""
+#endif
+#ifndef LUMADEX32_BUILD_PROGRAM
+#define LUMADEX32_BUILD_PROGRAM ""
 #endif
 
 namespace {
@@ -27,8 +32,18 @@ const char* kUsage =
     "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n"
     "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n"
     "       lumadex-tool migrate ...    bring queues and settings over from Windows (lumadex-tool migrate --help)\n"
+    "       lumadex-tool desktop ...    make lumadex32 the session's screen saver (enable, disable, status)\n"
     "       lumadex-tool demo DIR       a demo queue of pictures of every type\n";
 
+
+// The saver program beside this one (installed), else the build tree's,
+// else the one on the PATH.
+std::string saverProgram() {
+  const std::string sibling = lumadex::platform::ProgramDir() + "/lumadex32";
+  if (::access(sibling.c_str(), X_OK) == 0) return sibling;
+  if (::access(LUMADEX32_BUILD_PROGRAM, X_OK) == 0) return LUMADEX32_BUILD_PROGRAM;
+  return "lumadex32";
+}
 
 }  // namespace
 
@@ -48,6 +63,13 @@ int main(int argc, char** argv) {
   if (group == "settings") return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
   if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr, &reg);
   if (group == "migrate") return tool::RunMigrateCommand(args, reg, std::cout, std::cerr);
+  if (group == "desktop") {
+    const char* home = std::getenv("HOME");
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string homeDir = home && *home ? home : "/";
+    const std::string configDir = config && *config == '/' ? config : homeDir + "/.config";
+    return tool::RunDesktopCommand(args, homeDir, configDir, saverProgram(), std::cout, std::cerr);
+  }
   if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
   if (group == "demo") return tool::RunDemoCommand(args, std::cout, std::cerr);
   if (group == "gamma-picture") return tool::RunGammaPictureCommand(args, std::cout, std::cerr);
