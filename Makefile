@@ -1,11 +1,12 @@
 # Lumadex32 - the two commands that do all the set-up on a fresh machine:
 #   make run    install what is missing, build, start the program's main job
 #   make test   install what is missing, build, run the whole test suite
+#   make deb    install what is missing, build, make the Debian package in out/
 BUILD ?= build
 JOBS ?= 2
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test asan-test install uninstall clean
+.PHONY: all deps configure build run test asan-test install uninstall deb clean
 PREFIX ?= /usr/local
 
 all: build
@@ -35,8 +36,13 @@ install: build
 uninstall:
 	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)"; exit 0; }
 	xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt
-	rmdir --ignore-fail-on-non-empty $(PREFIX)/share/lumadex32/support $(PREFIX)/share/lumadex32 2>/dev/null || true
+	bash scripts/remove-empty-dirs $(PREFIX) < $(BUILD)/install_manifest.txt
 	rm -f $(BUILD)/install_manifest.txt
+
+# The Debian package, in out/: install it with "sudo apt install ./out/lumadex32_*.deb".
+deb: build
+	cd $(BUILD) && cpack -G DEB -B $(CURDIR)/out
+	@ls $(CURDIR)/out/*.deb
 
 clean:
 	rm -rf build build-asan

@@ -19,7 +19,12 @@ done < <(grep -v '^#' "$support/support.lst")
 [ -x "$prefix/bin/lumadex32" ] && [ -x "$prefix/bin/lumadex32-guard" ] || { echo "programs missing"; exit 1; }
 grep -q '^Exec=lumadex32 /C$' "$prefix/share/applications/lumadex32.desktop" || { echo "desktop entry wrong"; exit 1; }
 
+for page in lumadex32 lumadex-tool lumadex32-guard; do
+  [ -f "$prefix/share/man/man1/$page.1.gz" ] || { echo "man page $page missing"; exit 1; }
+done
+
 xargs -d '\n' rm -f < "$manifest"
-left=$(find "$prefix" -type f | wc -l)
-[ "$left" -eq 0 ] || { echo "$left files left after removing the install"; find "$prefix" -type f; exit 1; }
+bash "$(dirname "$0")/../../scripts/remove-empty-dirs" "$prefix" < "$manifest"
+left=$(find "$prefix" -mindepth 1 | wc -l)
+[ "$left" -eq 0 ] || { echo "$left files or folders left after removing the install"; find "$prefix" -mindepth 1; exit 1; }
 echo "installed, found the support files, removed cleanly"
