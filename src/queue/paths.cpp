@@ -28,8 +28,11 @@ void SplitPath(const std::string& path, PathParts& parts) {
   }
   std::string base = rest;
   std::string ext;
+  // The extension is what follows the last dot, whatever its length (".jpeg",
+  // ".tiff", ".webp" as well as ".bmp"); a name that starts with its only
+  // dot has none.
   const size_t dot = rest.rfind('.');
-  if (dot != std::string::npos && dot + 4 >= rest.size() && dot + 1 < rest.size()) {
+  if (dot != std::string::npos && dot > 0 && dot + 1 < rest.size()) {
     base = rest.substr(0, dot);
     ext = rest.substr(dot + 1);
   }
@@ -57,8 +60,9 @@ int ImageTypeOf(std::string& extension) {
     const char* ext;
     int code;
   };
-  static constexpr Row kTypes[] = {{".TIF", 1}, {".TGA", 2}, {".BMP", 3}, {".RLE", 3}, {".GIF", 4},
-                                   {".PCX", 6}, {".JPG", 7}, {".ICO", 8}, {".PNG", 10}};
+  static constexpr Row kTypes[] = {{".TIF", 1},  {".TIFF", 1}, {".TGA", 2}, {".BMP", 3},  {".RLE", 3},
+                                   {".GIF", 4},  {".PCX", 6},  {".JPG", 7}, {".JPEG", 7}, {".JPE", 7},
+                                   {".JFIF", 7}, {".ICO", 8},  {".PNG", 10}};
   for (const Row& r : kTypes)
     if (extension == r.ext) return r.code;
   return 0;

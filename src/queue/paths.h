@@ -19,8 +19,9 @@ struct PathParts {
 };
 
 // Fills `parts` from a path. A relative path that still holds a "/" leaves
-// `parts` unchanged. An extension counts only when its dot is at one of the
-// last four positions and is not the last character.
+// `parts` unchanged. The extension is what follows the last dot of the
+// name, of any length, when that dot is neither its first nor its last
+// character.
 void SplitPath(const std::string& path, PathParts& parts);
 
 // -1 when a regular file of that (trimmed) name exists, 53 when not, the

@@ -31,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, SplitPathTest,
     ::testing::Values(SplitRow{"Plain", "/pics/sun.bmp", "/pics/", "sun", ".bmp", "sun.bmp"},
                       SplitRow{"NoExtension", "/pics/readme", "/pics/", "readme", "", "readme."},
-                      SplitRow{"FourLetters", "/p/photo.jpeg", "/p/", "photo.jpeg", "", "photo.jpeg."},
+                      SplitRow{"FourLetters", "/p/photo.jpeg", "/p/", "photo", ".jpeg", "photo.jpeg"},
+                      SplitRow{"LongExtension", "/p/scan.tiff", "/p/", "scan", ".tiff", "scan.tiff"},
+                      SplitRow{"DotFile", "/p/.hidden", "/p/", ".hidden", "", ".hidden."},
                       SplitRow{"OneLetter", "/p/a.b", "/p/", "a", ".b", "a.b"},
                       SplitRow{"TrailingDot", "/p/a.", "/p/", "a.", "", "a.."},
                       SplitRow{"TwoDots", "/p/a.b.png", "/p/", "a.b", ".png", "a.b.png"},
@@ -77,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(Extensions, ImageTypeTest,
                                            TypeRow{".bmp", 3, ".BMP"}, TypeRow{".rle", 3, ".RLE"},
                                            TypeRow{".gif", 4, ".GIF"}, TypeRow{".pcx", 6, ".PCX"},
                                            TypeRow{".jpg", 7, ".JPG"}, TypeRow{".ico", 8, ".ICO"},
-                                           TypeRow{".png", 10, ".PNG"}, TypeRow{".jpeg", 0, ".JPEG"},
+                                           TypeRow{".png", 10, ".PNG"}, TypeRow{".jpeg", 7, ".JPEG"},
+                                           TypeRow{".Jpe", 7, ".JPE"}, TypeRow{".jfif", 7, ".JFIF"},
+                                           TypeRow{".tiff", 1, ".TIFF"}, TypeRow{".jpg.bak", 0, ".JPG.BAK"},
                                            TypeRow{".txt", 0, ".TXT"}, TypeRow{"", 0, ""}));
 
 TEST(QueueLabel, ShowsTheCountOrHowFarAListWalkHasCome) {

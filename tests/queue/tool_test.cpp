@@ -104,6 +104,16 @@ TEST(QueueTool, BadInputIsRefusedClearly) {
   EXPECT_EQ(queue::test::readFile(d / "junk.qu2").size(), 11u);  // never overwritten
 }
 
+TEST(QueueTool, TakesTheLongerExtensionsOfTheSameTypes) {
+  TempDir d;
+  const std::string q = d / "t.qu2";
+  for (const char* n : {"beach.jpeg", "scan.tiff", "old.JFIF", "cam.jpe"}) writeText(d / n, "x");
+  ASSERT_EQ(run({"new", q}).status, 0);
+  ToolRun add = run({"add", q, d / "beach.jpeg", d / "scan.tiff", d / "old.JFIF", d / "cam.jpe"});
+  EXPECT_EQ(add.status, 0) << add.err;
+  EXPECT_NE(run({"list", q}).out.find((d / "beach.jpeg") + "\t"), std::string::npos);  // the name as it is
+}
+
 // New entries take the same defaults as in the window: the default origin
 // from the settings and the queue's own default tiling.
 TEST(QueueTool, AddTakesTheNewEntryDefaults) {
