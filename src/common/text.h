@@ -4,6 +4,7 @@
 // Small text helpers used across the program.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,9 @@ std::string trimBlanks(std::string_view s);
 
 // Removes every trailing '/' but never reduces the root "/" to nothing.
 std::string stripTrailingSlashes(std::string_view s);
+
+// Appends the UTF-8 form of a code point (up to U+10FFFF).
+void appendUtf8(std::string& out, std::uint32_t codePoint);
 
 // Position (from 1) of the last occurrence of pattern in text, 0 when absent.
 size_t lastOccurrence(std::string_view text, std::string_view pattern);

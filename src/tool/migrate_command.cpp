@@ -127,23 +127,28 @@ class Migration {
     return q::MapWindowsPath(q::ToUtf8(trimBlanks(stored), opt_.codePage), opt_.maps, width);
   }
 
+  // Converts an old-layout queue into `target`, as the program does, with
+  // its questions answered for the user.
+  static bool convertOld(const std::string& source, const std::string& target) {
+    platform::ScriptedDialogs boxes;
+    boxes.answers = {platform::Answer::Yes};
+    q::ScriptedQueueFileChooser chooser;
+    chooser.answers = {target};
+    Environment env;
+    env.queueFilePath = target;
+    q::QueueState state;
+    q::QueueContext ctx{env, state, boxes, &chooser, {}, nullptr, {}, {}};
+    return q::ConvertOldQueue(ctx, source).has_value();
+  }
+
   // Makes the file the migration writes into: a copy of a new-layout queue,
   // or the conversion of an old one. Empty with `why` set on failure.
   std::string prepareTarget(const std::string& source, const std::string& signature, std::string& why) {
     const std::string target = targetOf(opt_, source);
     if (signature == "QUE") {
       if (fs::exists(target)) return why = target + " already exists", "";
-      platform::ScriptedDialogs boxes;
-      boxes.answers = {platform::Answer::Yes};
-      q::ScriptedQueueFileChooser chooser;
-      chooser.answers = {target};
-      Environment env;
-      env.queueFilePath = target;
-      q::QueueState state;
-      q::QueueContext ctx{env, state, boxes, &chooser, {}, nullptr, {}, {}};
-      auto converted = q::ConvertOldQueue(ctx, source);
-      if (!converted) return why = "the old queue could not be converted", "";
-      return *converted;
+      if (!convertOld(source, target)) return why = "the old queue could not be converted", "";
+      return target;
     }
     std::error_code ec;
     if (target == source) {
@@ -172,15 +177,7 @@ class Migration {
     if (opt_.dryRun && *signature == "QUE") {
       scratch = (fs::temp_directory_path() / ("lumadex-migrate-" + std::to_string(::getpid()) + ".qu2")).string();
       fs::remove(scratch);
-      platform::ScriptedDialogs boxes;
-      boxes.answers = {platform::Answer::Yes};
-      q::ScriptedQueueFileChooser chooser;
-      chooser.answers = {scratch};
-      Environment env;
-      env.queueFilePath = scratch;
-      q::QueueState state;
-      q::QueueContext ctx{env, state, boxes, &chooser, {}, nullptr, {}, {}};
-      if (!q::ConvertOldQueue(ctx, source)) return r.error = "the old queue could not be converted", r;
+      if (!convertOld(source, scratch)) return r.error = "the old queue could not be converted", r;
       file = scratch;
     } else if (!opt_.dryRun) {
       std::string why;

@@ -18,6 +18,7 @@
 #include "queue/record_io.h"
 #include "queue/records.h"
 #include "support/private_x.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 namespace lumadex {
@@ -45,34 +46,24 @@ class DesktopE2E : public ::testing::Test {
   // `unprivileged` runs the program as "nobody" (the test's folder is
   // handed to that user first).
   pid_t spawn(const std::vector<std::string>& argv, const std::string& log, bool unprivileged = false) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
+    testing::SpawnOptions o;
+    o.set = {{"HOME", dir.path()},
+             {"XDG_CONFIG_HOME", dir.file("config")},
+             {"XDG_DATA_HOME", dir.file("data")},
+             {"DISPLAY", display},
+             {"QT_QPA_PLATFORM", "xcb"}};
+    o.unset = {"PULSE_SERVER", "DBUS_SESSION_BUS_ADDRESS"};
+    o.out = log;
+    o.err = log + ".err";
+    o.inChild = [unprivileged] {
       ::setsid();  // its own group, so that its children end with it
-      if (unprivileged && ::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 ||
-                                               ::setuid(kNobody) != 0))
+      if (unprivileged && ::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
         _exit(126);
-      ::setenv("HOME", dir.path().c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::unsetenv("PULSE_SERVER");
-      ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-      if (FILE* f = std::freopen(log.c_str(), "w", stdout)) (void)f;
-      if (FILE* f = std::freopen((log + ".err").c_str(), "w", stderr)) (void)f;
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execvp(args[0], args.data());
-      _exit(127);
-    }
-    return pid;
+    };
+    return testing::Spawn(argv, o);
   }
-  int run(const std::vector<std::string>& argv) {
-    int status = 0;
-    ::waitpid(spawn(argv, dir.file("run.log")), &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
+  int run(const std::vector<std::string>& argv) { return testing::WaitFor(spawn(argv, dir.file("run.log"))); }
   void TearDown() override {
     if (daemon > 0) {
       ::kill(-daemon, SIGKILL);

@@ -14,6 +14,7 @@
 #include "queue/record_io.h"
 #include "queue/records.h"
 #include "support/private_x.h"
+#include "support/spawn.h"
 #include "support/temp_dir.h"
 
 namespace lumadex {
@@ -44,31 +45,21 @@ class MigrateE2E : public ::testing::Test {
   testing::PrivateXServer server;
   pid_t saver = -1;
 
-  // Runs a program with the test's own settings folders; its exit status.
+  // Runs a program with the test's own settings folders; its exit status,
+  // or (with `wait` false) 0 once it is started as the saver.
   int run(const std::vector<std::string>& argv, const std::string& display, const std::string& outFile, bool wait) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-      ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-      ::setenv("DISPLAY", display.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::unsetenv("PULSE_SERVER");
-      ::unsetenv("XDG_CURRENT_DESKTOP");
-      if (FILE* f = std::freopen(outFile.c_str(), "w", stdout)) (void)f;
-      if (FILE* f = std::freopen((outFile + ".err").c_str(), "w", stderr)) (void)f;
-      std::vector<char*> args;
-      for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      _exit(127);
-    }
-    if (!wait) {
-      saver = pid;
-      return 0;
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    testing::SpawnOptions o;
+    o.set = {{"XDG_CONFIG_HOME", dir.file("config")},
+             {"XDG_DATA_HOME", dir.file("data")},
+             {"DISPLAY", display},
+             {"QT_QPA_PLATFORM", "xcb"}};
+    o.unset = {"PULSE_SERVER", "XDG_CURRENT_DESKTOP"};
+    o.out = outFile;
+    o.err = outFile + ".err";
+    const pid_t pid = testing::Spawn(argv, o);
+    if (wait) return testing::WaitFor(pid);
+    saver = pid;
+    return 0;
   }
   void TearDown() override {
     if (saver > 0) {
