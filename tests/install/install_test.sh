@@ -6,10 +6,19 @@ set -euo pipefail
 build=$1
 prefix=$(mktemp -d)
 config=$(mktemp -d)
-trap 'rm -rf "$prefix" "$config"' EXIT
+kept=$(mktemp)
+manifest=$(mktemp)
+# An install rewrites the build's manifest, which "make uninstall" reads: the
+# manifest of a real install is put back afterwards.
+if [ -f "$build/install_manifest.txt" ]; then cp "$build/install_manifest.txt" "$kept"; else : > "$kept.none"; fi
+restore() {
+  if [ -f "$kept.none" ]; then rm -f "$build/install_manifest.txt" "$kept.none"; else cp "$kept" "$build/install_manifest.txt"; fi
+  rm -f "$kept"
+}
+trap 'restore; rm -rf "$prefix" "$config" "$manifest"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-manifest="$build/install_manifest.txt"
+cp "$build/install_manifest.txt" "$manifest"
 support=$(XDG_CONFIG_HOME="$config" "$prefix/bin/lumadex-tool" settings --root machine get FilePath)
 [ "$support" = "$prefix/share/lumadex32/support" ] || { echo "FilePath is '$support'"; exit 1; }
 while read -r f; do

@@ -44,9 +44,28 @@ std::set<std::string> filesUnder(const std::string& root) {
   return files;
 }
 
+// Installs of the build tree rewrite its install manifest, which
+// "make uninstall" reads; the manifest of a real install is put back.
+class KeptManifest {
+ public:
+  explicit KeptManifest(std::string path) : path_(std::move(path)) {
+    if (fs::exists(path_)) saved_ = testing::ReadText(path_), had_ = true;
+  }
+  ~KeptManifest() {
+    std::error_code ec;
+    if (had_) testing::WriteText(path_, saved_);
+    else fs::remove(path_, ec);
+  }
+
+ private:
+  std::string path_, saved_;
+  bool had_ = false;
+};
+
 TEST(DebianPackage, HoldsTheInstallPassesLintianAndItsProgramsRun) {
   testing::TempDir dir;
   const std::string build = LUMADEX_BUILD_DIR;
+  KeptManifest manifest(build + "/install_manifest.txt");
   auto [status, out] = shell("cd " + shellQuoted(build) + " && cpack -G DEB -B " + shellQuoted(dir.file("pkg")));
   ASSERT_EQ(status, 0) << out;
   std::string deb;
