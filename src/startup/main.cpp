@@ -16,6 +16,7 @@
 #include "platform/profile.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_display.h"
+#include "platform/std_descriptors.h"
 #include "platform/x11_windows.h"
 #include "queue/lifecycle.h"
 #include "settings/settings.h"
@@ -77,6 +78,7 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::KeepStandardDescriptorsOpen();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
@@ -104,7 +106,13 @@ int main(int argc, char** argv) {
   platform::Registry registry{user, machine};
   platform::QtDisplayInfo display;
   X11Directory windows;
-  platform::QtDialogs boxes(kProgramTitle);
+  // The previews draw inside another program's window and show no box of
+  // their own, whatever a step on the way would say.
+  platform::QtDialogs shownBoxes(kProgramTitle);
+  platform::SilentDialogs silentBoxes;
+  const RunMode mode = startup::ModeForSwitch(commandLine);
+  const bool preview = mode == RunMode::DisplayPreview || mode == RunMode::PanePreview;
+  platform::Dialogs& boxes = preview ? static_cast<platform::Dialogs&>(silentBoxes) : shownBoxes;
   startup::ProgramState state;
   startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath(), LUMADEX_BUILD_GUARD_BIN);
   modes.setModuleWindow(module);

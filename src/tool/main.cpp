@@ -11,6 +11,7 @@
 
 #include "platform/file_store.h"
 #include "platform/password.h"
+#include "platform/std_descriptors.h"
 #include "tool/demo_command.h"
 #include "tool/desktop_command.h"
 #include "tool/image_command.h"
@@ -49,6 +50,7 @@ std::string saverProgram() {
 
 int main(int argc, char** argv) {
   using namespace lumadex;
+  platform::KeepStandardDescriptorsOpen();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "-h" || args[0] == "--help") {
     (args.empty() ? std::cerr : std::cout) << kUsage;

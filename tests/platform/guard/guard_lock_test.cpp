@@ -211,8 +211,10 @@ int countOf(const std::string& text, const std::string& what) {
 // One run of the guard with the fake drawer.
 class GuardRun {
  public:
+  // `closedOutput`: started as screen lockers start their command, with
+  // standard output and error closed.
   explicit GuardRun(const testing::TempDir& dir, std::vector<std::string> env = {},
-                    std::string drawer = LUMADEX_FAKE_DRAWER_EXE)
+                    std::string drawer = LUMADEX_FAKE_DRAWER_EXE, bool closedOutput = false)
       : log_(dir.file("drawer-" + std::to_string(++runs_) + ".log")),
         err_(dir.file("guard-" + std::to_string(runs_) + ".err")) {
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -229,7 +231,12 @@ class GuardRun {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (closedOutput) {
+      posix_spawn_file_actions_addclose(&fa, 1);
+      posix_spawn_file_actions_addclose(&fa, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     started_ = nowMs();
     if (posix_spawn(&pid_, argp[0], &fa, nullptr, argp.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -588,6 +595,29 @@ TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHold
   probe.type(kReturn);
   EXPECT_EQ(run.exitStatus(3000), 0) << run.stderrText();
   std::printf("drawer started %d times\n", run.count("started"));
+}
+
+TEST_F(GuardLockTest, WithItsOutputClosedTheRightPasswordStillGivesTheScreenBack) {
+  // What the guard prints (a drawer's death, an ignored signal) must not
+  // reach its X connection, which would then never answer the unlock.
+  for (int round = 0; round < kRounds / 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    GuardRun run(*dir_, {"FAKE_DRAWER_CRASH_MS=300"}, LUMADEX_FAKE_DRAWER_EXE, true);
+    ASSERT_NE(waitLocked(run), XCB_WINDOW_NONE);
+    ASSERT_GE(run.waitLogged("crash", 3000), 0);
+    kill(run.pid(), SIGTERM);
+    sleepMs(100);
+    EXPECT_TRUE(run.running());
+    probe.type('q');
+    probe.type(kPassword);
+    probe.type(kReturn);
+    // The check itself takes a few hundred ms; the screen comes back within a
+    // second of it.
+    bool freed = waitUntil(3000, [&] { return probe.grabKeyboard() == XCB_GRAB_STATUS_SUCCESS; });
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(run.exitStatus(1500), 0);
+    EXPECT_EQ(probe.selectionOwner(), XCB_WINDOW_NONE);
+  }
 }
 
 TEST_F(GuardLockTest, ADrawerThatNeverAsksForThePasswordIsRestarted) {
