@@ -51,9 +51,10 @@ void letEventsRun(PrepareContext& ctx) {
   if (ctx.processEvents) ctx.processEvents();
 }
 
-// A stop was seen: no image work starts again, and the saver closes.
+// A stop was seen: the saver is asked to close. No image work starts while
+// the stop stays raised; a refused password lowers it and work goes on, so
+// nothing here is left raised for good (the window's unload does that).
 void stopSeen(PrepareContext& ctx) {
-  ctx.work.preparationAborted = true;
   if (ctx.work.saverWindowLoaded && ctx.unloadSaverWindow) ctx.unloadSaverWindow();
 }
 
@@ -298,8 +299,12 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
 
   if (w.callbackDepth > 0 || w.preparing || w.positionDialogOpen || q.fileBusy || ctx.env.loading) return false;
   w.preparing = true;
+  // A preparation that gives up leaves no picture behind: a full working
+  // buffer would hold off every later change.
   auto clearAndFail = [&] {
     ctx.env.loading = false;
+    ctx.working.clear();
+    ctx.scratch.clear();
     w.preparing = false;
     return false;
   };
@@ -311,6 +316,8 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
     return result;
   };
   auto trappedFail = [&] {
+    ctx.working.clear();
+    ctx.scratch.clear();
     w.callbackDepth = 0;
     q.fileBusy = false;
     ctx.env.loading = false;
@@ -401,14 +408,13 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
       Image corrected = Gamma(ctx.working.picture(), *arg);
       ctx.working.picture() = std::move(corrected);
     }
-    if (w.stopRequested || w.preparationAborted) return false;  // the session is ending
+    if (w.stopRequested || w.preparationAborted) return clearAndFail();  // the session is ending
     letEventsRun(ctx);
   } catch (const std::bad_alloc&) {
     return trappedFail();
   }
 
-  if (ctx.working.contents() != 1) return clearAndFail();
-  if (w.preparationAborted) return false;
+  if (ctx.working.contents() != 1 || w.preparationAborted) return clearAndFail();
 
   if (w.entryChanged) {
     // Only the cached facts are written, and only while the slot still names
@@ -427,7 +433,6 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
     w.reducingColors = false;
     --w.callbackDepth;
     ctx.working.picture() = std::move(reduced.picture);
-    if (w.stopRequested) w.preparationAborted = true;
     if (w.preparationAborted || w.stopRequested || ctx.working.contents() != 1) return clearAndFail();
   }
   return finish(true);

@@ -167,8 +167,14 @@ TEST_F(PreparationTest, StopsAndBusyFlags) {
   LoadOutcome o = LoadImageFile(c, working, world.dir / "photo.jpg", kFormatJpg);
   EXPECT_FALSE(o.loaded);
   EXPECT_EQ(working.contents(), 0);
-  EXPECT_TRUE(work.preparationAborted);
   EXPECT_EQ(unloads, 1);
+  // Nothing loads while the stop stays raised.
+  EXPECT_FALSE(LoadImageFile(c, working, world.dir / "photo.jpg", kFormatJpg).loaded);
+  EXPECT_EQ(unloads, 2);
+  // Once the window has unloaded, nothing loads again either.
+  work.stopRequested = false;
+  work.preparationAborted = true;
+  EXPECT_FALSE(LoadImageFile(c, working, world.dir / "photo.jpg", kFormatJpg).loaded);
 }
 
 TEST_F(PreparationTest, AStopDuringTheLoadBreaksItOff) {
@@ -177,9 +183,45 @@ TEST_F(PreparationTest, AStopDuringTheLoadBreaksItOff) {
   onEvents = [this] { work.stopRequested = true; };
   PrepareContext c = ctx();
   EXPECT_FALSE(PrepareNextImage(c, slot));
-  EXPECT_TRUE(work.preparationAborted);
   EXPECT_EQ(work.callbackDepth, 0);
   EXPECT_GE(unloads, 1);
+}
+
+// A key during a preparation raises the stop; a refused password lowers it
+// again. Wherever the stop broke the preparation off, it leaves nothing
+// behind that would hold off the next one.
+TEST_F(PreparationTest, AfterAStopIsTakenBackTheNextPreparationRuns) {
+  int slot = addJpeg("photo.jpg", 320, 480);
+  world.env.screenColorDepth = 8;  // a colour reduction too
+  settings.gammaCorrection = 1.4f;
+  world.state.header.gammaCorrect = kTrue16;
+  work.saverWindowLoaded = true;
+  int calls = 0;
+  onEvents = [&] { ++calls; };
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));  // makes the cached facts
+  working.clear();
+  calls = 0;
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  const int total = calls;
+  ASSERT_GT(total, 3);
+  for (int stopAt : {1, total / 2, total - 1, total}) {
+    SCOPED_TRACE("stop at event call " + std::to_string(stopAt) + " of " + std::to_string(total));
+    working.clear();
+    calls = 0;
+    onEvents = [&] {
+      if (++calls == stopAt) work.stopRequested = true;
+    };
+    EXPECT_FALSE(PrepareNextImage(c, slot));
+    EXPECT_EQ(working.contents(), 0);
+    EXPECT_EQ(scratch.contents(), 0);
+    EXPECT_FALSE(work.preparing);
+    EXPECT_EQ(work.callbackDepth, 0);
+    work.stopRequested = false;  // the password was refused: the session goes on
+    onEvents = nullptr;
+    EXPECT_TRUE(PrepareNextImage(c, slot));
+    EXPECT_EQ(working.contents(), 1);
+  }
 }
 
 TEST_F(PreparationTest, UnreadableFileFailsQuietly) {
