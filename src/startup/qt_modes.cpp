@@ -33,9 +33,12 @@ int QtModeRunner::runSaver() {
     saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, nullptr, nullptr, profilePath_});
     window.attachToHost(moduleWindow_);
     window.start();
+    if (window.ended()) return 0;
     return QApplication::exec();
   }
   auto guard = platform::guard::GuardClient::fromEnvironment();
+  // Started by a guard that is gone already: there is nothing to draw for.
+  if (guard && !guard->connected()) return 0;
   if (!guard) {
     // A protected session runs under the lock guard, which holds the grabs
     // and keeps the screen covered even if this process dies; it starts this
@@ -60,6 +63,9 @@ int QtModeRunner::runSaver() {
   saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
   if (guard) window.attachToGuard(std::move(guard));
   window.start();
+  // An empty queue ends the session inside start(), before the event loop
+  // runs: the loop would never see the exit.
+  if (window.ended()) return 0;
   return QApplication::exec();
 }
 

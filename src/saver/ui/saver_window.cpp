@@ -158,10 +158,13 @@ void SaverWindow::showFirstImage() {
         working_.picture() = std::move(r.picture);
       }
       if (work_.stopRequested || !o.loaded) {
-        // Nothing to show; the window still shows, so input can end it.
+        // Nothing to show; the window still shows, so input can end it, and
+        // the change timer runs, so the queue's pictures follow.
         svc_.state.env.loading = false;
+        working_.clear();
         showFullScreen();
         grabInput();
+        startChangeTimer();
         return;
       }
     } else {
@@ -174,9 +177,12 @@ void SaverWindow::showFirstImage() {
   } else if (s.enterImage == 2) {
     Int16 r = chooseNextImage();
     if (work_.stopRequested || r == 0) {
+      // The first entry could not be shown (it did not decode, or input
+      // broke it off): the next change moves on from it.
       show();
       grabInput();
       update();
+      startChangeTimer();
       return;
     }
   }
@@ -282,8 +288,13 @@ void SaverWindow::paintImage() {
 
 void SaverWindow::frameStep() {
   if (work_.stopRequested) {
-    // The session ends: the picture is finished at once and the close goes on.
+    // The session ends: the picture is finished at once (a refused password
+    // then goes on from a whole picture, not a half-drawn frame) and the
+    // close goes on.
     frameTimer_.stop();
+    while (!transition_.done()) transition_.step();
+    transition_ = qvo::Transition();
+    update();
     painting_ = false;
     working_.clear();
     if (work_.saverWindowLoaded) close();
@@ -299,8 +310,12 @@ void SaverWindow::frameStep() {
   frameTimer_.setInterval(std::max(1, r.delayMicros / 1000));
 }
 
+void SaverWindow::startChangeTimer() {
+  if (svc_.state.env.runMode == RunMode::Saver && work_.saverWindowLoaded && !unloaded_) changeTimer_.start();
+}
+
 void SaverWindow::finishPaint() {
-  if (svc_.state.env.runMode == RunMode::Saver && work_.saverWindowLoaded) changeTimer_.start();
+  startChangeTimer();
   update();
   transition_ = qvo::Transition();
   working_.clear();
@@ -397,12 +412,7 @@ void SaverWindow::guardMessages() {
           checkingPassword_ = false;
           close();
         } else {
-          // Refused or cancelled: the session goes on and the next input is
-          // swallowed.
-          checkingPassword_ = false;
-          work_.stopRequested = false;
-          swallowNextInput_ = true;
-          if (!painting_ && working_.contents() == 0) changeTimer_.start();
+          resumeAfterRefusal();
         }
         update();
         break;
@@ -413,7 +423,13 @@ void SaverWindow::guardMessages() {
       default: break;
     }
   }
-  if (!guard_->connected()) guardNotifier_->setEnabled(false);
+  if (!guard_->connected()) {
+    // The guard has gone (it is only ever done after the right password):
+    // its window with it. Nothing is left to draw for.
+    guardNotifier_->setEnabled(false);
+    passwordOk_ = true;
+    close();
+  }
 }
 
 void SaverWindow::moved() {
@@ -427,6 +443,21 @@ void SaverWindow::moved() {
     return;
   }
   ++moveCount_;
+}
+
+void SaverWindow::resumeAfterRefusal() {
+  // Refused or cancelled: the session goes on and the next input is
+  // swallowed. The stop is taken back; a picture that a broken-off change
+  // left half prepared is dropped, and the change timer runs again unless a
+  // change or a transition under way will start it when it ends.
+  checkingPassword_ = false;
+  work_.stopRequested = false;
+  swallowNextInput_ = true;
+  if (!painting_ && !changeUnderway_ && !choosing_) {
+    working_.clear();
+    startChangeTimer();
+  }
+  update();
 }
 
 bool SaverWindow::verifyPassword() {
@@ -475,10 +506,7 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
       passwordOk_ = true;
     } else {
       e->ignore();
-      work_.stopRequested = false;
-      checkingPassword_ = false;
-      swallowNextInput_ = true;
-      if (!painting_ && working_.contents() == 0) changeTimer_.start();
+      resumeAfterRefusal();
       return;
     }
   }

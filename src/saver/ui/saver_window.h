@@ -55,6 +55,10 @@ class SaverWindow : public QWidget {
   // no input, shows no box and never maps a window of its own.
   void attachToHost(std::uint32_t window);
 
+  // True once the window has unloaded (the session is over), which can
+  // happen inside start() already, before any event loop runs.
+  bool ended() const { return unloaded_; }
+
   // For tests and checks: mouse-move events counted since the last change.
   int moveCount() const { return moveCount_; }
 
@@ -75,6 +79,8 @@ class SaverWindow : public QWidget {
   void paintImage();
   void frameStep();
   void finishPaint();
+  void startChangeTimer();
+  void resumeAfterRefusal();
   void input();
   void moved();
   void guardMessages();
