@@ -27,6 +27,7 @@
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
 #include "queue/record_io.h"
+#include "support/private_x_server.h"
 #include "support/temp_dir.h"
 
 namespace lumadex {
@@ -131,6 +132,25 @@ class X {
     xcb_destroy_window(c_, win);
     xcb_flush(c_);
   }
+  // The top-level windows shown on the screen, but for `except`.
+  std::vector<std::uint32_t> shownTopLevels(std::uint32_t except = 0) {
+    std::vector<std::uint32_t> out;
+    auto* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+    if (!t) return out;
+    xcb_window_t* k = xcb_query_tree_children(t);
+    for (int i = 0; i < xcb_query_tree_children_length(t); ++i) {
+      auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, k[i]), nullptr);
+      if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && k[i] != except) out.push_back(k[i]);
+      std::free(a);
+    }
+    std::free(t);
+    return out;
+  }
+  // Gives the keyboard focus to a window (there is no window manager here).
+  void focus(std::uint32_t win) {
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, win, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+  }
   void moveTo(int x, int y) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<int16_t>(x),
                         static_cast<int16_t>(y), 0);
@@ -156,45 +176,6 @@ class X {
   std::uint8_t minKeycode_ = 0;
   std::size_t perCode_ = 0;
   std::vector<xcb_keysym_t> keysyms_;
-};
-
-// An X server of the test's own, so that no other test's windows, grabs or
-// pointer moves can reach it; the display name, or "" when none started.
-class PrivateServer {
- public:
-  std::string start() {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) ::dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char ch;
-    while (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    ::close(fds[0]);
-    if (number.empty()) stop();
-    return number.empty() ? std::string() : ":" + number;
-  }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-  ~PrivateServer() { stop(); }
-
- private:
-  pid_t pid_ = -1;
 };
 
 bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; }
@@ -233,18 +214,38 @@ class SaverE2E : public ::testing::Test {
     set("EffectNumber", "0");  // painted at once
     set("EnterImage", "Next");
   }
+  // Switches password protection on with `password`.
+  void protect(const std::string& password) {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    platform::ScreenSaverPassword pw(reg);
+    ASSERT_EQ(pw.change("", password, password), platform::ChangeResult::Changed);
+    ASSERT_TRUE(pw.setProtection(true));
+  }
+  // A queue with no entries; its path.
+  std::string emptyQueue() {
+    Environment env;
+    env.windowsDirectory = dir.path();
+    env.queueFilePath = dir.file("empty.qu2");
+    queue::QueueState state;
+    platform::ScriptedDialogs boxes;
+    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}};
+    EXPECT_TRUE(queue::OpenCurrentQueue(ctx));
+    return env.queueFilePath;
+  }
   void set(const std::string& name, const std::string& value) {
     platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
     platform::MemoryRegistryStore machine;
     platform::Registry reg{user, machine};
     platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
   }
-  void start(const std::string& args = "/S", const std::string& hostEnv = "") {
+  void start(const std::string& args = "/S", const std::string& hostEnv = "", const std::string& dataHome = "") {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (!hostEnv.empty()) ::setenv("XSCREENSAVER_WINDOW", hostEnv.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", dataHome.empty() ? dir.file("data").c_str() : dataHome.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
       ::unsetenv("PULSE_SERVER");
       ::unsetenv("XDG_CURRENT_DESKTOP");
@@ -279,7 +280,7 @@ class SaverE2E : public ::testing::Test {
   }
 
   lumadex::testing::TempDir dir;
-  PrivateServer server;
+  lumadex::testing::PrivateXServer server;
   std::unique_ptr<X> xp;
   pid_t pid_ = -1;
 };
@@ -334,14 +335,7 @@ TEST_F(SaverE2E, LastPictureBecomesTheRootWallpaper) {
 }
 
 TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
-  {
-    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
-    platform::MemoryRegistryStore machine;
-    platform::Registry reg{user, machine};
-    platform::ScreenSaverPassword pw(reg);
-    ASSERT_EQ(pw.change("", "open", "open"), platform::ChangeResult::Changed);
-    ASSERT_TRUE(pw.setProtection(true));
-  }
+  protect("open");
   set("SCTime", "20");
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
@@ -422,6 +416,103 @@ TEST_F(SaverE2E, AsAnotherSaversModuleItDrawsInItsWindowAndTakesNoGrab) {
   EXPECT_FALSE(endsWithin(1s));
   ::kill(pid_, SIGTERM);  // how the host stops its modules
   EXPECT_TRUE(endsWithin(2s));
+}
+
+// The process whose parent is `parent`, or -1.
+pid_t childOf(pid_t parent) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = lumadex::testing::ReadText(e.path().string() + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      return static_cast<pid_t>(std::atoi(e.path().filename().c_str()));
+  }
+  return -1;
+}
+
+// A process that is gone or only waits to be reaped.
+bool ended(pid_t pid) {
+  std::string stat = lumadex::testing::ReadText("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0 || stat.compare(close + 1, 3, " X ") == 0;
+}
+
+template <typename F>
+bool within(std::chrono::milliseconds limit, F done) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+TEST_F(SaverE2E, AnEmptyQueueEndsTheSaverAfterItsMessage) {
+  set("QueueName", emptyQueue());
+  start();
+  std::vector<std::uint32_t> shown;
+  ASSERT_TRUE(within(20s, [&] { return !(shown = xp->shownTopLevels()).empty(); }))
+      << lumadex::testing::ReadText(dir.file("saver.log"));
+  ASSERT_EQ(shown.size(), 1u);  // the message, and no saver window
+  std::this_thread::sleep_for(200ms);
+  xp->focus(shown[0]);
+  xp->type(0xff0d);  // Return: OK
+  EXPECT_TRUE(endsWithin(5s)) << "the saver stayed after its message";
+}
+
+TEST_F(SaverE2E, AnUndecodableFirstPictureIsFollowedByTheNext) {
+  set("SCTime", "1");
+  lumadex::testing::WriteText(dir.file("p0.bmp"), "BM and nothing that decodes");
+  start();
+  EXPECT_TRUE(centreBecomes({20, 200, 30}, 15s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(running());
+}
+
+TEST_F(SaverE2E, KillingTheGuardEndsTheDrawerAndGivesTheScreenBack) {
+  protect("open");
+  set("SCTime", "20");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  pid_t drawer = childOf(pid_);  // the program replaced itself with the guard
+  ASSERT_GT(drawer, 0);
+  ASSERT_EQ(::kill(pid_, SIGKILL), 0);
+  ::waitpid(pid_, nullptr, 0);
+  EXPECT_TRUE(within(1s, [&] { return ended(drawer); })) << "the drawer outlived its guard";
+  EXPECT_TRUE(within(1s, [&] { return xp->canGrabKeyboard(); }));
+  if (!ended(drawer)) ::kill(drawer, SIGKILL);
+}
+
+// The previews draw inside another program's window and never show a box of
+// their own, whatever is wrong with the queue.
+TEST_F(SaverE2E, PreviewsShowNoWindowButTheirOwnWithABrokenQueue) {
+  struct Row {
+    const char* name;
+    const char* mode;
+    bool damaged;  // else the queue's folder cannot be made
+  };
+  for (Row r : {Row{"damaged /P", "/P", true}, Row{"damaged /W", "/W", true}, Row{"missing /W", "/W", false}}) {
+    SCOPED_TRACE(r.name);
+    std::string dataHome;
+    if (r.damaged) {
+      lumadex::testing::WriteText(dir.file("show.qu2"), "QU2 and not much more");
+    } else {
+      set("QueueName", dir.file("gone/q.qu2"));
+      lumadex::testing::WriteText(dir.file("a-file"), "");
+      dataHome = dir.file("a-file/data");  // no folder can be made under a file
+    }
+    std::uint32_t host = xp->createWindow(152, 114);
+    start(std::string(r.mode) + " " + std::to_string(host), "", dataHome);
+    bool shownOther = within(4s, [&] { return !xp->shownTopLevels(host).empty() || !running(); });
+    EXPECT_FALSE(shownOther) << (running() ? "a window of its own showed" : "the preview ended")
+                             << lumadex::testing::ReadText(dir.file("saver.log"));
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    xp->destroyWindow(host);
+  }
 }
 
 }  // namespace
