@@ -397,7 +397,8 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
         fitH = static_cast<int>(roundHalfEven(static_cast<float>(ctx.previewHeight) *
                                               singleRatio(fitH, ctx.env.screenHeightPx)));
       }
-      ResizeBuffer(ctx.working, ctx.scratch, fitW, fitH, fit.stretch != 0);
+      Size16 box = WithinPixelBudget(fitW, fitH, ctx.limits.maxPixels);
+      ResizeBuffer(ctx.working, ctx.scratch, box.width, box.height, fit.stretch != 0);
       if (w.stopRequested || w.preparationAborted) return clearAndFail();
       ctx.scratch.clear();
     }

@@ -5,6 +5,9 @@
 #include "imaging/preparation.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <set>
@@ -222,6 +225,54 @@ TEST_F(PreparationTest, AfterAStopIsTakenBackTheNextPreparationRuns) {
     EXPECT_TRUE(PrepareNextImage(c, slot));
     EXPECT_EQ(working.contents(), 1);
   }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// An entry that asks for a stretch to 32767 x 32767 (a billion pixels) is
+// prepared within the pixel budget of decoding: the peak memory of the
+// preparation stays a small multiple of the budget.
+TEST_F(PreparationTest, AHugeFittedSizeStaysWithinThePixelBudget) {
+  int slot = addJpeg("small.jpg", 40, 30);
+  world.state.entry.resizeMethod = 1;  // stretch
+  world.state.entry.resizeTarget = 1;  // to the fixed size
+  world.state.entry.fixedWidth = 32767;
+  world.state.entry.fixedHeight = 32767;
+  ASSERT_TRUE(queue::WriteEntry(world.state, world.env.queueFilePath, slot));
+  constexpr std::uint64_t kBudget = 4'000'000;  // 16 MB of pixels
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Outside the sanitizers (whose shadow memory needs address space), a
+    // preparation that ignores the budget fails here instead of taking the
+    // machine's memory.
+    if (!kSanitized) {
+      rlimit cap{std::size_t{1} << 30, std::size_t{1} << 30};
+      setrlimit(RLIMIT_AS, &cap);
+    }
+    PrepareContext c = ctx();
+    c.limits.maxPixels = kBudget;
+    bool ok = PrepareNextImage(c, slot);
+    std::uint64_t pixels = static_cast<std::uint64_t>(working.xresolution()) * working.yresolution();
+    bool square = std::abs(working.xresolution() - working.yresolution()) <= 1;
+    _exit(!ok ? 1 : pixels > kBudget || pixels < kBudget * 99 / 100 ? 2 : !square ? 3 : 0);
+  }
+  int status = -1;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not prepared, 2: outside the budget, 3: proportions lost";
+  // ru_maxrss is in kilobytes; the process image itself counts too.
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024);
 }
 
 TEST_F(PreparationTest, UnreadableFileFailsQuietly) {
