@@ -27,6 +27,7 @@
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
 #include "queue/record_io.h"
+#include "support/private_session_bus.h"
 #include "support/private_x_server.h"
 #include "support/temp_dir.h"
 
@@ -183,9 +184,10 @@ bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.
 class SaverE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
     std::string display = server.start();
     if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    else if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Xvfb could not be started and there is no X display";
+    busAddress_ = bus_.start(dir.path());
     xp = std::make_unique<X>();
     if (!xp->ok()) GTEST_SKIP() << "no X display could be opened";
     // Three solid pictures, shown at their own size, in queue order.
@@ -247,6 +249,7 @@ class SaverE2E : public ::testing::Test {
       ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
       ::setenv("XDG_DATA_HOME", dataHome.empty() ? dir.file("data").c_str() : dataHome.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
       ::unsetenv("PULSE_SERVER");
       ::unsetenv("XDG_CURRENT_DESKTOP");
       std::string log = dir.file("saver.log");
@@ -281,6 +284,8 @@ class SaverE2E : public ::testing::Test {
 
   lumadex::testing::TempDir dir;
   lumadex::testing::PrivateXServer server;
+  lumadex::testing::PrivateSessionBus bus_;
+  std::string busAddress_;
   std::unique_ptr<X> xp;
   pid_t pid_ = -1;
 };

@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "/A" end to end: the real program on the X display opens its password
-// dialog; with a password set, the dialog asks for the old one first.
+// "/A" end to end: the real program on an X display of the test's own opens
+// its password dialog; with a password set, the dialog asks for the old one
+// first.
+//
+// The test brings up its own X server (which does not reset when its last
+// client leaves: a server that resets refuses connections for a moment, and
+// a program started then says it cannot connect to the display) and its own
+// session bus, so it relies on nothing the machine or other tests leave.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +20,8 @@
 #include "platform/file_store.h"
 #include "platform/password.h"
 #include "platform/x11_windows.h"
+#include "support/private_session_bus.h"
+#include "support/private_x_server.h"
 #include "support/temp_dir.h"
 
 namespace lumadex {
@@ -33,26 +41,33 @@ pid_t start(const std::string& configHome, const std::string& args) {
   return pid;
 }
 
-bool waitForWindow(const std::string& title, std::chrono::seconds limit) {
+bool exited(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == pid; }
+
+// Waits for a window with the title while the program runs.
+bool waitForWindow(const std::string& title, std::chrono::seconds limit, pid_t pid = -1) {
   auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
+  for (;;) {
     if (platform::X11WindowTitled(title)) return true;
+    if (std::chrono::steady_clock::now() >= end || (pid > 0 && exited(pid))) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  return false;
 }
 
 void stop(pid_t pid) {
   ::kill(pid, SIGTERM);
-  int status;
-  ::waitpid(pid, &status, 0);
+  ::waitpid(pid, nullptr, 0);
 }
 
 TEST(PasswordModeE2E, OpensTheChangeDialogOnTheDisplay) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
   lumadex::testing::TempDir dir;
+  lumadex::testing::PrivateXServer server;
+  std::string display = server.start();
+  if (display.empty()) GTEST_SKIP() << "Xvfb could not be started";
+  ::setenv("DISPLAY", display.c_str(), 1);
+  lumadex::testing::PrivateSessionBus bus;
+  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.start(dir.path()).c_str(), 1);
   pid_t pid = start(dir.path(), "/A");
-  EXPECT_TRUE(waitForWindow("Change Password", std::chrono::seconds(60)))
+  EXPECT_TRUE(waitForWindow("Change Password", std::chrono::seconds(60), pid))
       << "the program said: " << lumadex::testing::ReadText(dir.file("stderr.log"));
   stop(pid);
   EXPECT_FALSE(waitForWindow("Change Password", std::chrono::seconds(0)));
