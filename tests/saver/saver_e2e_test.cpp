@@ -179,6 +179,16 @@ class X {
   std::vector<xcb_keysym_t> keysyms_;
 };
 
+template <typename F>
+bool within(std::chrono::milliseconds limit, F done) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
 bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; }
 
 class SaverE2E : public ::testing::Test {
@@ -345,20 +355,18 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_FALSE(xp->canGrabKeyboard());  // no key reaches another program
-  // A key asks for the password; a wrong one keeps the session.
+  // A key asks for the password and is its first character; a wrong one
+  // keeps the session.
   xp->type(0x61);  // "a"
   std::this_thread::sleep_for(500ms);
   xp->type("wrong");
   xp->type(0xff0d);  // Return
   EXPECT_FALSE(endsWithin(1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_FALSE(xp->canGrabKeyboard());
-  // After the wrong-answer delay, the next input is swallowed; the one after
-  // asks again, and the right password ends the session and frees the grabs.
+  // After the wrong-answer delay the prompt takes the next try: the right
+  // password, its first key opening nothing new, ends the session and frees
+  // the grabs.
   std::this_thread::sleep_for(1500ms);
-  xp->type(0x61);
-  std::this_thread::sleep_for(300ms);
-  xp->type(0x61);
-  std::this_thread::sleep_for(500ms);
   xp->type("open");
   xp->type(0xff0d);
   EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
@@ -369,6 +377,28 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
     if (!grabbed) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(grabbed);
+}
+
+TEST_F(SaverE2E, AfterACancelledPromptTheNextKeyOpensItAgain) {
+  protect("open");
+  set("SCTime", "20");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  // A point inside the prompt's margin, outside the picture.
+  auto promptShown = [&](bool shown) {
+    return within(3s, [&] {
+      return near(xp->pixel(xp->width() / 2 - 205, xp->height() / 2), {240, 240, 240}) == shown;
+    });
+  };
+  xp->type(0x61);
+  ASSERT_TRUE(promptShown(true));
+  xp->type(0xff1b);  // Escape
+  ASSERT_TRUE(promptShown(false));
+  xp->type(0x62);
+  EXPECT_TRUE(promptShown(true)) << "the key after the cancel was swallowed";
+  xp->type("open");  // "b" was the first character: wrong
+  xp->type(0xff0d);
+  EXPECT_FALSE(endsWithin(1s));
 }
 
 // The host's pixel at (x, y), read through the root window (the host sits at 10,10).
@@ -444,16 +474,6 @@ bool ended(pid_t pid) {
   std::string stat = lumadex::testing::ReadText("/proc/" + std::to_string(pid) + "/stat");
   size_t close = stat.rfind(')');
   return close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0 || stat.compare(close + 1, 3, " X ") == 0;
-}
-
-template <typename F>
-bool within(std::chrono::milliseconds limit, F done) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
 }
 
 TEST_F(SaverE2E, AnEmptyQueueEndsTheSaverAfterItsMessage) {

@@ -338,7 +338,8 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
     painter.drawText(box.adjusted(12, 10, -12, -45), Qt::AlignLeft | Qt::AlignVCenter,
                      "This screen saver is password protected.  Type your password:");
     painter.drawText(box.adjusted(12, 45, -12, -10), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString(std::min(typed_, 64), QChar(0x25CF)));
+                     wrongPassword_ && typed_ == 0 ? QString("Wrong password")
+                                                   : QString(std::min(typed_, 64), QChar(0x25CF)));
   }
 }
 
@@ -402,17 +403,30 @@ void SaverWindow::guardMessages() {
       case MessageType::ButtonPress: input(); break;
       case MessageType::Motion: moved(); break;
       case MessageType::PasswordProgress:
+        // The guard may begin an entry before this drawer asked (it ran
+        // none, or its predecessor died): the prompt shows either way.
+        checkingPassword_ = true;
+        if (m.detail > 0) wrongPassword_ = false;
         typed_ = static_cast<int>(m.detail);
         update();
         break;
       case MessageType::PasswordResult:
         typed_ = 0;
-        if (static_cast<PasswordOutcome>(m.detail) == PasswordOutcome::Accepted) {
-          passwordOk_ = true;
-          checkingPassword_ = false;
-          close();
-        } else {
-          resumeAfterRefusal();
+        switch (static_cast<PasswordOutcome>(m.detail)) {
+          case PasswordOutcome::Accepted:
+            passwordOk_ = true;
+            checkingPassword_ = false;
+            close();
+            break;
+          case PasswordOutcome::Refused:
+            // The prompt stays, says so, and takes the next try.
+            wrongPassword_ = true;
+            break;
+          case PasswordOutcome::Cancelled:
+            // The session goes on; the next input opens the prompt again.
+            wrongPassword_ = false;
+            resumeAfterRefusal(false);
+            break;
         }
         update();
         break;
@@ -445,14 +459,14 @@ void SaverWindow::moved() {
   ++moveCount_;
 }
 
-void SaverWindow::resumeAfterRefusal() {
-  // Refused or cancelled: the session goes on and the next input is
-  // swallowed. The stop is taken back; a picture that a broken-off change
-  // left half prepared is dropped, and the change timer runs again unless a
-  // change or a transition under way will start it when it ends.
+void SaverWindow::resumeAfterRefusal(bool swallowNext) {
+  // The password was not given: the session goes on. The stop is taken
+  // back; a picture that a broken-off change left half prepared is dropped,
+  // and the change timer runs again unless a change or a transition under
+  // way will start it when it ends.
   checkingPassword_ = false;
   work_.stopRequested = false;
-  swallowNextInput_ = true;
+  swallowNextInput_ = swallowNext;
   if (!painting_ && !changeUnderway_ && !choosing_) {
     working_.clear();
     startChangeTimer();
@@ -506,7 +520,7 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
       passwordOk_ = true;
     } else {
       e->ignore();
-      resumeAfterRefusal();
+      resumeAfterRefusal(true);  // the key that closed the dialog is not the next input
       return;
     }
   }

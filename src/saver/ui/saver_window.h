@@ -80,7 +80,7 @@ class SaverWindow : public QWidget {
   void frameStep();
   void finishPaint();
   void startChangeTimer();
-  void resumeAfterRefusal();
+  void resumeAfterRefusal(bool swallowNext);
   void input();
   void moved();
   void guardMessages();
@@ -123,6 +123,7 @@ class SaverWindow : public QWidget {
   std::unique_ptr<platform::guard::GuardClient> guard_;
   std::unique_ptr<QSocketNotifier> guardNotifier_;
   int typed_ = 0;  // characters typed into the guard's password entry
+  bool wrongPassword_ = false;  // the last try was refused; the prompt says so
   bool module_ = false;  // drawing for another screen saver
   QPoint lastPointer_{-100000, -100000};  // where the pointer was last seen
 };

@@ -201,6 +201,7 @@ class Probe {
 };
 
 constexpr std::uint32_t kReturn = 0xFF0D;
+constexpr std::uint32_t kControl = 0xFFE3;
 
 int countOf(const std::string& text, const std::string& what) {
   int n = 0;
@@ -352,8 +353,8 @@ class PrivateServer {
 class GuardLockTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!std::getenv("DISPLAY")) return;
     std::string display = server_.start();
+    if (display.empty() && !std::getenv("DISPLAY")) return;
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     std::printf("lock tests on %s display %s\n", display.empty() ? "the shared" : "a private", std::getenv("DISPLAY"));
     dir_ = new testing::TempDir;
@@ -372,7 +373,7 @@ class GuardLockTest : public ::testing::Test {
     server_.stop();
   }
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Xvfb could not be started and there is no X display";
     ASSERT_TRUE(setOk_) << "could not set the test password";
     ASSERT_TRUE(probe.ok());
   }
@@ -389,9 +390,10 @@ class GuardLockTest : public ::testing::Test {
     EXPECT_TRUE(up) << run.stderrText();
     return up ? guard : xcb_window_t{XCB_WINDOW_NONE};
   }
-  // Presses a key for the drawer, which then asks for the password.
+  // Presses a key without text (Control) for the drawer, which then asks
+  // for the password; the entry opens empty.
   bool openPasswordEntry(GuardRun& run, int nth = 1) {
-    probe.type('q');
+    probe.type(kControl);
     return run.waitLogged("progress 0", 3000, nth) >= 0;
   }
 
@@ -540,8 +542,8 @@ TEST_F(GuardLockTest, AWrongPasswordStaysLockedAndIsAnsweredAfterTheDelay) {
     EXPECT_EQ(run.logged("result accepted"), -1);
     EXPECT_TRUE(run.running());
     EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
-    // The next try works.
-    ASSERT_TRUE(openPasswordEntry(run, 2));
+    // The entry stays open for the next try, which works.
+    EXPECT_EQ(run.logged("progress 0", 2), -1) << "the entry was opened again";
     probe.type(kPassword);
     probe.type(kReturn);
     EXPECT_EQ(run.exitStatus(3000), 0);
@@ -555,16 +557,15 @@ TEST_F(GuardLockTest, WithoutADrawerTheGuardStillTakesThePassword) {
     ASSERT_TRUE(waitUntil(3000, [&] { return probe.selectionOwner() != XCB_WINDOW_NONE; }));
     EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
     EXPECT_EQ(probe.pixel(5, 5), kBackground);
-    probe.type('q');  // opens the entry, as a drawer would
+    probe.type(kControl);  // opens the entry, as a drawer would
     probe.type("wrong");
     probe.type(kReturn);
     sleepMs(50);
     EXPECT_TRUE(run.running());
     EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
     // After the held-back refusal (the delay runs from the end of the
-    // check, which takes up to a few hundred ms) a key opens the entry again.
+    // check, which takes up to a few hundred ms) the entry takes the next try.
     sleepMs(static_cast<int>(WrongAnswerDelay(1).count()) + 1000);
-    probe.type('q');
     probe.type(kPassword);
     probe.type(kReturn);
     EXPECT_EQ(run.exitStatus(2000), 0) << run.stderrText();
@@ -590,7 +591,7 @@ TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHold
   EXPECT_EQ(probe.topmost(), probe.selectionOwner());
   EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
   // While the drawer is down (1.6 s now), the password still ends the session.
-  probe.type('q');
+  probe.type(kControl);
   probe.type(kPassword);
   probe.type(kReturn);
   EXPECT_EQ(run.exitStatus(3000), 0) << run.stderrText();
@@ -608,7 +609,7 @@ TEST_F(GuardLockTest, WithItsOutputClosedTheRightPasswordStillGivesTheScreenBack
     kill(run.pid(), SIGTERM);
     sleepMs(100);
     EXPECT_TRUE(run.running());
-    probe.type('q');
+    probe.type(kControl);
     probe.type(kPassword);
     probe.type(kReturn);
     // The check itself takes a few hundred ms; the screen comes back within a
@@ -617,6 +618,19 @@ TEST_F(GuardLockTest, WithItsOutputClosedTheRightPasswordStillGivesTheScreenBack
     EXPECT_TRUE(freed);
     EXPECT_EQ(run.exitStatus(1500), 0);
     EXPECT_EQ(probe.selectionOwner(), XCB_WINDOW_NONE);
+  }
+}
+
+TEST_F(GuardLockTest, TheKeyThatOpensTheEntryIsThePasswordsFirstCharacter) {
+  for (int round = 0; round < kRounds / 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    GuardRun run(*dir_);
+    ASSERT_NE(waitLocked(run), XCB_WINDOW_NONE);
+    probe.type(kPassword[0]);
+    ASSERT_GE(run.waitLogged("progress 1", 3000), 0) << "the opening key was lost";
+    probe.type(kPassword + 1);
+    probe.type(kReturn);
+    EXPECT_EQ(run.exitStatus(3000), 0);
   }
 }
 
