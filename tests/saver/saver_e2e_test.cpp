@@ -260,6 +260,7 @@ class SaverE2E : public ::testing::Test {
       ::setenv("XDG_DATA_HOME", dataHome.empty() ? dir.file("data").c_str() : dataHome.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
       ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
+      for (const auto& [name, value] : extraEnv_) ::setenv(name.c_str(), value.c_str(), 1);
       ::unsetenv("PULSE_SERVER");
       ::unsetenv("XDG_CURRENT_DESKTOP");
       std::string log = dir.file("saver.log");
@@ -296,6 +297,7 @@ class SaverE2E : public ::testing::Test {
   lumadex::testing::PrivateXServer server;
   lumadex::testing::PrivateSessionBus bus_;
   std::string busAddress_;
+  std::vector<std::pair<std::string, std::string>> extraEnv_;  // set in the program's environment
   std::unique_ptr<X> xp;
   pid_t pid_ = -1;
 };
@@ -537,6 +539,58 @@ TEST_F(SaverE2E, PreviewsShowNoWindowButTheirOwnWithABrokenQueue) {
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
     xp->destroyWindow(host);
+  }
+}
+
+// Protection that cannot lock does not pretend to: the session ends on a key
+// like an unprotected one and says on the screen that it is not locked.
+TEST_F(SaverE2E, ProtectionWithoutAPasswordDoesNotLockAndSaysSo) {
+  set("SCTime", "20");
+  {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    ASSERT_TRUE(platform::ScreenSaverPassword(reg).setProtection(true));  // and no password
+  }
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(within(2s, [&] { return near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }))
+      << "no notice on the screen";
+  xp->key();
+  EXPECT_TRUE(endsWithin(5s)) << "a session that cannot lock asked for a password";
+}
+
+// In a Wayland session our grabs would not hold Wayland programs: the saver
+// asks the desktop's locker to lock and runs in front of it without a lock
+// of its own, or says that it is not locked.
+TEST_F(SaverE2E, InAWaylandSessionTheDesktopsLockerIsAskedAndTheSaverDoesNotLock) {
+  protect("open");
+  set("SCTime", "20");
+  struct Row {
+    const char* name;
+    int lockerExit;
+  };
+  for (Row r : {Row{"locker answers", 0}, Row{"no locker", 1}}) {
+    SCOPED_TRACE(r.name);
+    std::string bin = dir.file("bin");
+    std::string log = dir.file(std::string("loginctl-") + r.name + ".log");
+    lumadex::testing::WriteText(bin + "/loginctl", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexit " +
+                                                      std::to_string(r.lockerExit) + "\n");
+    std::filesystem::permissions(bin + "/loginctl", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    extraEnv_ = {{"WAYLAND_DISPLAY", "wayland-0"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+    start();
+    // The queue goes on where the last run left it.
+    ASSERT_TRUE(within(20s, [&] {
+      Rgb8 c = xp->pixel(xp->width() / 2, xp->height() / 2);
+      return near(c, {220, 20, 20}) || near(c, {20, 200, 30}) || near(c, {30, 40, 210});
+    })) << lumadex::testing::ReadText(dir.file("saver.log"));
+    EXPECT_EQ(lumadex::testing::ReadText(log), "lock-session\n");
+    bool notice = within(1s, [&] { return near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); });
+    EXPECT_EQ(notice, r.lockerExit != 0);
+    xp->key();
+    EXPECT_TRUE(endsWithin(5s)) << "the saver locked where it cannot hold the keyboard";
+    TearDown();
   }
 }
 

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/environment.h"
 #include "platform/file_store.h"
 #include "platform/password.h"
 #include "platform/x11_windows.h"
@@ -27,9 +28,11 @@
 namespace lumadex {
 namespace {
 
-pid_t start(const std::string& configHome, const std::string& args) {
+pid_t start(const std::string& configHome, const std::string& args, const char* waylandDisplay = nullptr) {
   pid_t pid = ::fork();
   if (pid == 0) {
+    if (waylandDisplay) ::setenv("WAYLAND_DISPLAY", waylandDisplay, 1);
+    else ::unsetenv("WAYLAND_DISPLAY");
     std::string log = configHome + "/stderr.log";
     if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
     ::setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
@@ -58,19 +61,43 @@ void stop(pid_t pid) {
   ::waitpid(pid, nullptr, 0);
 }
 
-TEST(PasswordModeE2E, OpensTheChangeDialogOnTheDisplay) {
+class PasswordModeE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string display = server.start();
+    if (display.empty()) GTEST_SKIP() << "Xvfb could not be started";
+    ::setenv("DISPLAY", display.c_str(), 1);
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.start(dir.path()).c_str(), 1);
+  }
   lumadex::testing::TempDir dir;
   lumadex::testing::PrivateXServer server;
-  std::string display = server.start();
-  if (display.empty()) GTEST_SKIP() << "Xvfb could not be started";
-  ::setenv("DISPLAY", display.c_str(), 1);
   lumadex::testing::PrivateSessionBus bus;
-  ::setenv("DBUS_SESSION_BUS_ADDRESS", bus.start(dir.path()).c_str(), 1);
+};
+
+TEST_F(PasswordModeE2E, OpensTheChangeDialogOnTheDisplay) {
   pid_t pid = start(dir.path(), "/A");
   EXPECT_TRUE(waitForWindow("Change Password", std::chrono::seconds(60), pid))
       << "the program said: " << lumadex::testing::ReadText(dir.file("stderr.log"));
   stop(pid);
   EXPECT_FALSE(waitForWindow("Change Password", std::chrono::seconds(0)));
+}
+
+// In a Wayland session "/A" tells what protection can do there before the
+// dialog, when protection is on.
+TEST_F(PasswordModeE2E, InAWaylandSessionSaysWhatProtectionMeansThere) {
+  {
+    platform::FileRegistryStore user(dir.file("lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    platform::ScreenSaverPassword pw(reg);
+    ASSERT_EQ(pw.change("", "open", "open"), platform::ChangeResult::Changed);
+    ASSERT_TRUE(pw.setProtection(true));
+  }
+  pid_t pid = start(dir.path(), "/A", "wayland-0");
+  EXPECT_TRUE(waitForWindow(kProgramTitle, std::chrono::seconds(60), pid))
+      << "the program said: " << lumadex::testing::ReadText(dir.file("stderr.log"));
+  EXPECT_NE(lumadex::testing::ReadText(dir.file("stderr.log")).find("Wayland"), std::string::npos);
+  stop(pid);
 }
 
 }  // namespace

@@ -328,6 +328,13 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
   QRegion outside = QRegion(e->rect()).subtracted(QRegion(primary_));
   for (const QRect& r : outside) painter.fillRect(r, background);
   painter.drawImage(primary_.topLeft(), target_);
+  if (!notice_.isEmpty()) {
+    // The session is not locked though protection is on: it says so.
+    QRect band(primary_.left(), primary_.top(), primary_.width(), 40);
+    painter.fillRect(band, QColor(255, 255, 225));
+    painter.setPen(Qt::black);
+    painter.drawText(band.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, notice_);
+  }
   if (guard_ && checkingPassword_) {
     // The guard takes the keys; this only shows how many were typed.
     QRect box(0, 0, 420, 90);
@@ -374,6 +381,11 @@ void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> gu
   }
   guardNotifier_ = std::make_unique<QSocketNotifier>(guard_->fd(), QSocketNotifier::Read, this);
   connect(guardNotifier_.get(), &QSocketNotifier::activated, this, &SaverWindow::guardMessages);
+}
+
+void SaverWindow::runWithoutLock(std::string notice) {
+  noLock_ = true;
+  notice_ = QString::fromStdString(notice);
 }
 
 void SaverWindow::attachToHost(std::uint32_t window) {
@@ -514,7 +526,7 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
     }
     return;
   }
-  if (!(module_ || env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
+  if (!(module_ || noLock_ || env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
     checkingPassword_ = true;
     if (verifyPassword()) {
       passwordOk_ = true;

@@ -55,6 +55,11 @@ class SaverWindow : public QWidget {
   // no input, shows no box and never maps a window of its own.
   void attachToHost(std::uint32_t window);
 
+  // Runs a session that asks for no password, though protection is on
+  // (it cannot lock here, or the desktop's locker does); `notice`, when not
+  // empty, stays on the screen to say so.
+  void runWithoutLock(std::string notice);
+
   // True once the window has unloaded (the session is over), which can
   // happen inside start() already, before any event loop runs.
   bool ended() const { return unloaded_; }
@@ -125,6 +130,8 @@ class SaverWindow : public QWidget {
   int typed_ = 0;  // characters typed into the guard's password entry
   bool wrongPassword_ = false;  // the last try was refused; the prompt says so
   bool module_ = false;  // drawing for another screen saver
+  bool noLock_ = false;  // protection is on, but this session does not lock
+  QString notice_;       // shown over the pictures for the whole session
   QPoint lastPointer_{-100000, -100000};  // where the pointer was last seen
 };
 
