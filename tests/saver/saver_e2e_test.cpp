@@ -499,6 +499,16 @@ TEST_F(SaverE2E, AnUndecodableFirstPictureIsFollowedByTheNext) {
   EXPECT_TRUE(running());
 }
 
+TEST_F(SaverE2E, AfterAPictureThatCannotBePreparedTheNextIsTriedAtOnce) {
+  set("SCTime", "5");
+  lumadex::testing::WriteText(dir.file("p1.bmp"), "BM and nothing that decodes");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  // The change after one interval fails on the second picture and shows the
+  // third at once, not one more interval later.
+  EXPECT_TRUE(centreBecomes({30, 40, 210}, 8s));
+}
+
 TEST_F(SaverE2E, KillingTheGuardEndsTheDrawerAndGivesTheScreenBack) {
   protect("open");
   set("SCTime", "20");

@@ -209,9 +209,14 @@ Int16 SaverWindow::chooseNextImage() {
 void SaverWindow::changeTick() {
   if (changesStopped_ || working_.contents() != 0 || work_.reducingColors) return;
   if (longInterval_ && ++tickCount_ < 100) return;
+  changeNow();
+}
+
+bool SaverWindow::changeNow() {
+  if (changesStopped_ || working_.contents() != 0 || work_.reducingColors) return false;
   if (checkingPassword_ || svc_.state.queue.fileBusy || choosing_ || painting_ ||
       svc_.state.settings.timerOff == 1 || work_.callbackDepth > 0 || !work_.saverWindowLoaded)
-    return;
+    return false;
   changeTimer_.stop();
   changeUnderway_ = true;
   Int16 r = 0;
@@ -222,18 +227,33 @@ void SaverWindow::changeTick() {
   }
   if (!work_.saverWindowLoaded || unloaded_) {
     changeUnderway_ = false;
-    return;
+    return true;
+  }
+  if (r == 0 && !checkingPassword_ && !work_.stopRequested && !choosing_ &&
+      ++failedInARow_ < std::max<int>(svc_.state.queue.header.count, 1)) {
+    // The chosen picture could not be prepared: the next one is tried at
+    // once rather than an interval later, until each entry had its turn.
+    changeUnderway_ = false;
+    QTimer::singleShot(0, this, [this] {
+      if (!work_.saverWindowLoaded || unloaded_ || changeTimer_.isActive()) return;
+      // Held off (busy, frozen): the timer tries again as usual.
+      if (!changeNow()) startChangeTimer();
+    });
+    return true;
   }
   if (r == 0 || checkingPassword_) {
+    failedInARow_ = 0;
     changeUnderway_ = false;
     changeTimer_.start();
-    return;
+    return true;
   }
+  failedInARow_ = 0;
   tickCount_ = 0;
   paintImage();
   work_.repaintHeld = false;
   moveCount_ = 0;
   changeUnderway_ = false;
+  return true;
 }
 
 void SaverWindow::stopChangingTick() {

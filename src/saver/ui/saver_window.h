@@ -79,6 +79,8 @@ class SaverWindow : public QWidget {
   void paintBackdrop();
   void showFirstImage();
   void changeTick();
+  // One change; false when it was held off before it began.
+  bool changeNow();
   void stopChangingTick();
   Int16 chooseNextImage();
   void paintImage();
@@ -117,6 +119,7 @@ class SaverWindow : public QWidget {
   int moveCount_ = 0;
   int minutesShown_ = 0;
   int closeTries_ = 0;
+  int failedInARow_ = 0;  // changes in a row whose picture could not be prepared
   bool passwordOk_ = false;
   bool swallowNextInput_ = false;
   bool wallpaperPending_ = false;
