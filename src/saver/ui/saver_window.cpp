@@ -79,8 +79,7 @@ void SaverWindow::start() {
   // Load.
   work_.saverWindowLoaded = true;
   hideCursor();
-  lastPointer_ = QCursor::pos();
-  moveCount_ = 0;
+  moves_.startAt(QCursor::pos().x(), QCursor::pos().y());
   if (isSet(svc_.state.settings.useGreenTime)) stopChanging_.start();
   arrange();
   showFirstImage();
@@ -251,7 +250,7 @@ bool SaverWindow::changeNow() {
   tickCount_ = 0;
   paintImage();
   work_.repaintHeld = false;
-  moveCount_ = 0;
+  moves_.restart();
   changeUnderway_ = false;
   return true;
 }
@@ -386,9 +385,7 @@ void SaverWindow::mouseMoveEvent(QMouseEvent* e) {
   // Window systems send move events without any movement (when a window
   // appears under the pointer or takes a grab); those are not the user's.
   QPoint at = e->globalPosition().toPoint();
-  if (at == lastPointer_) return;
-  lastPointer_ = at;
-  moved();
+  moved(at.x(), at.y());
 }
 
 void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> guard) {
@@ -433,7 +430,7 @@ void SaverWindow::guardMessages() {
     switch (m.type) {
       case MessageType::KeyPress:
       case MessageType::ButtonPress: input(); break;
-      case MessageType::Motion: moved(); break;
+      case MessageType::Motion: moved(m.x, m.y); break;
       case MessageType::PasswordProgress:
         // The guard may begin an entry before this drawer asked (it ran
         // none, or its predecessor died): the prompt shows either way.
@@ -478,17 +475,15 @@ void SaverWindow::guardMessages() {
   }
 }
 
-void SaverWindow::moved() {
+void SaverWindow::moved(int x, int y) {
   if (module_ || checkingPassword_) return;
+  // A move of no distance is not the user's, whichever way it came.
+  if (!moves_.isMove(x, y)) return;
   if (swallowNextInput_) {
     swallowNextInput_ = false;
     return;
   }
-  if (moveCount_ > svc_.state.settings.mouseSensitivity) {
-    input();
-    return;
-  }
-  ++moveCount_;
+  if (moves_.count(svc_.state.settings.mouseSensitivity)) input();
 }
 
 void SaverWindow::resumeAfterRefusal(bool swallowNext) {

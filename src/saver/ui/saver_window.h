@@ -22,6 +22,7 @@
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
 #include "qvolib32/transition.h"
+#include "saver/move_rule.h"
 #include "saver/paint_plan.h"
 #include "startup/startup.h"
 
@@ -65,7 +66,7 @@ class SaverWindow : public QWidget {
   bool ended() const { return unloaded_; }
 
   // For tests and checks: mouse-move events counted since the last change.
-  int moveCount() const { return moveCount_; }
+  int moveCount() const { return moves_.counted(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -89,7 +90,7 @@ class SaverWindow : public QWidget {
   void startChangeTimer();
   void resumeAfterRefusal(bool swallowNext);
   void input();
-  void moved();
+  void moved(int x, int y);
   void guardMessages();
   bool verifyPassword();
   bool readyToClose();
@@ -116,7 +117,7 @@ class SaverWindow : public QWidget {
   bool changesStopped_ = false;
   bool longInterval_ = false;
   int tickCount_ = 0;
-  int moveCount_ = 0;
+  MoveRule moves_;
   int minutesShown_ = 0;
   int closeTries_ = 0;
   int failedInARow_ = 0;  // changes in a row whose picture could not be prepared
@@ -135,7 +136,6 @@ class SaverWindow : public QWidget {
   bool module_ = false;  // drawing for another screen saver
   bool noLock_ = false;  // protection is on, but this session does not lock
   QString notice_;       // shown over the pictures for the whole session
-  QPoint lastPointer_{-100000, -100000};  // where the pointer was last seen
 };
 
 inline constexpr const char* kEmptyQueueMessage = "There are no files in the Lumadex32 queue.  Screen saver can't run.";
