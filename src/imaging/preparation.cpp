@@ -36,6 +36,9 @@ constexpr int kThumbnailBytes = 4000;
 // Larger files than this are not read into memory (no picture the limits
 // allow needs more).
 constexpr off_t kMaxFileBytes = off_t{1} << 30;
+// Files are read in pieces of this size, with events let through between
+// them: a piece takes well under 100 ms even from a slow disk.
+constexpr size_t kReadPiece = size_t{1} << 20;
 
 DecodeProgress progressFor(PrepareContext& ctx) {
   DecodeProgress p;
@@ -92,7 +95,18 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
     stopSeen(ctx);
     return {};
   }
-  FileRead file = ReadImageFileBytes(path);
+  // Input during a long read is seen: a stop breaks the read off. Events
+  // run meanwhile, so the read counts as a callback under way.
+  ++w.callbackDepth;
+  FileRead file = ReadImageFileBytes(path, [&ctx] {
+    if (ctx.processEvents) ctx.processEvents();
+    return !ctx.work.stopRequested;
+  });
+  --w.callbackDepth;
+  if (w.stopRequested) {
+    stopSeen(ctx);
+    return {false, file.error};
+  }
   if (file.error != 0) return {false, file.error};
   const bool callbacks = withCallbacks(format);
   DecodeProgress progress = callbacks ? progressFor(ctx) : DecodeProgress{};
@@ -119,7 +133,9 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
 
 }  // namespace
 
-FileRead ReadImageFileBytes(const std::string& path) {
+FileRead ReadImageFileBytes(const std::string& path) { return ReadImageFileBytes(path, {}); }
+
+FileRead ReadImageFileBytes(const std::string& path, const std::function<bool()>& keepGoing) {
   FileRead out;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -152,7 +168,13 @@ FileRead ReadImageFileBytes(const std::string& path) {
   out.storage.reset(static_cast<std::uint8_t*>(raw), [](std::uint8_t* p) { std::free(p); });
   size_t got = 0;
   while (got < size) {
-    ssize_t n = ::read(fd, out.storage.get() + got, size - got);
+    // A bounded piece at a time, so that the caller sees input while a
+    // large file comes off a slow disk.
+    if (got > 0 && keepGoing && !keepGoing()) {
+      out.error = ErrorNumber(ImageError::kBrokenOff);
+      break;
+    }
+    ssize_t n = ::read(fd, out.storage.get() + got, std::min(size - got, kReadPiece));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       out.error = queue::FileErrorNumberFromErrno(errno);

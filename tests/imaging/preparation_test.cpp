@@ -275,6 +275,31 @@ TEST_F(PreparationTest, AHugeFittedSizeStaysWithinThePixelBudget) {
   EXPECT_LT(usage.ru_maxrss, 256 * 1024);
 }
 
+// A large file is read a piece at a time with events let through, so a key
+// during the read breaks it off at once instead of after the whole file.
+TEST_F(PreparationTest, InputDuringALongReadBreaksItOff) {
+  const std::uint64_t size = 300ull << 20;  // sparse: no disk space taken
+  int slot = addJpeg("huge.jpg", 64, 48);
+  ASSERT_EQ(::truncate((world.dir / "huge.jpg").c_str(), static_cast<off_t>(size)), 0);
+  int calls = 0;
+  FileRead whole = ReadImageFileBytes(world.dir / "huge.jpg", [&] { return ++calls > 0; });
+  EXPECT_EQ(whole.bytes.size(), size);
+  EXPECT_GE(calls, static_cast<int>(size >> 20) - 1);  // a chance for events every MiB
+  whole = {};
+
+  work.saverWindowLoaded = true;
+  calls = 0;
+  onEvents = [&] {
+    if (++calls == 3) work.stopRequested = true;  // a key while the file is read
+  };
+  PrepareContext c = ctx();
+  EXPECT_FALSE(PrepareNextImage(c, slot));
+  EXPECT_EQ(calls, 3) << "the read went on after the key";
+  EXPECT_GE(unloads, 1);
+  EXPECT_EQ(work.callbackDepth, 0);
+  EXPECT_EQ(working.contents(), 0);
+}
+
 TEST_F(PreparationTest, UnreadableFileFailsQuietly) {
   queue::test::writeText(world.dir / "broken.jpg", "not a picture at all");
   ASSERT_EQ(world.add("broken.jpg"), -1);
