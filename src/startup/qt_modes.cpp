@@ -81,6 +81,8 @@ int QtModeRunner::runSaver() {
   }
   std::unique_ptr<platform::SoundPlayer> sound = platform::MakeSystemSoundPlayer();
   platform::WallpaperOptions options;
+  options.screenWidth = state_.env.screenWidthPx;
+  options.screenHeight = state_.env.screenHeightPx;
   const Int32 c = state_.settings.desktopColor;  // red in the low byte
   options.background = (static_cast<std::uint32_t>(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);

@@ -260,9 +260,9 @@ class SaverE2E : public ::testing::Test {
       ::setenv("XDG_DATA_HOME", dataHome.empty() ? dir.file("data").c_str() : dataHome.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
       ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
-      for (const auto& [name, value] : extraEnv_) ::setenv(name.c_str(), value.c_str(), 1);
       ::unsetenv("PULSE_SERVER");
       ::unsetenv("XDG_CURRENT_DESKTOP");
+      for (const auto& [name, value] : extraEnv_) ::setenv(name.c_str(), value.c_str(), 1);
       std::string log = dir.file("saver.log");
       if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
       ::execl(LUMADEX32_BIN, LUMADEX32_BIN, args.c_str(), static_cast<char*>(nullptr));
@@ -349,6 +349,24 @@ TEST_F(SaverE2E, LastPictureBecomesTheRootWallpaper) {
             dir.file("data/lumadex32/ostrel32.bmp"));
   EXPECT_EQ(platform::ReadRegistryValue(reg, platform::RegRoot::CurrentUser, "Control Panel\\Desktop", "TileWallpaper"),
             "0");
+}
+
+// A desktop's settings tool may take seconds; the screen is given back
+// before it runs, and the hand-off is bounded.
+TEST_F(SaverE2E, TheScreenIsGivenBackBeforeASlowWallpaperHandOff) {
+  set("SCTime", "20");
+  set("SetWallpaper", "True");
+  std::string bin = dir.file("bin");
+  lumadex::testing::WriteText(bin + "/gsettings", "#!/bin/sh\nsleep 3\n");
+  std::filesystem::permissions(bin + "/gsettings", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  extraEnv_ = {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->key();
+  EXPECT_TRUE(within(1s, [&] { return xp->shownTopLevels().empty() && xp->canGrabKeyboard(); }))
+      << "the saver's window stayed while the desktop was told";
+  EXPECT_TRUE(endsWithin(10s));
 }
 
 TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <random>
 
 #include "common/text.h"
@@ -32,6 +35,16 @@ namespace {
 constexpr int kCloseRetryMs = 250;
 constexpr int kMaxCloseTries = 25;
 constexpr int kStopChangingMs = 60000;
+
+// Waits until the X server has done every request sent so far (the window
+// is off the screen, the grabs are gone).
+void syncWithDisplay() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* c = x11->connection();
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
 
 }  // namespace
 
@@ -551,8 +564,16 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
       return;
     }
   }
-  // Unload: the wallpaper once, then wait for image work.
+  // Unload: the wallpaper once, then wait for image work. The screen is
+  // given back first: the desktop's tools may take seconds, and the user
+  // is waiting for the desktop, not for them.
   if (wallpaperPending_ && svc_.wallpaper) {
+    frameTimer_.stop();
+    changeTimer_.stop();
+    releaseInput();
+    showCursor();
+    hide();
+    syncWithDisplay();
     svc_.wallpaper->ApplyWallpaper(isSet(wallpaperTiled_), wallpaperX_, wallpaperY_);
     wallpaperPending_ = false;
   }
