@@ -442,6 +442,27 @@ TEST_F(SaverE2E, PreviewDrawsInsideTheHostAndEndsWithIt) {
   EXPECT_TRUE(endsWithin(8s)) << lumadex::testing::ReadText(dir.file("saver.log"));
 }
 
+TEST_F(SaverE2E, PreviewStartsFromTheCurrentWallpaper) {
+  set("EnterImage", "Current Wallpaper");
+  set("ShowPreview", "False");  // the first picture stays
+  std::string wall = dir.file("wall.bmp");
+  auto bytes = imaging::StoreBmp(solid(xp->width(), xp->height(), {150, 30, 160}));
+  ASSERT_TRUE(bytes);
+  lumadex::testing::WriteText(wall, std::string(bytes->begin(), bytes->end()));
+  {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    platform::WriteRegistryValue(reg, platform::RegRoot::CurrentUser, "Control Panel\\Desktop", "Wallpaper", wall);
+  }
+  std::uint32_t host = xp->createWindow(152, 114);
+  start("/W " + std::to_string(host));
+  // The screen-sized wallpaper, shrunk with the screen, fills the pane.
+  EXPECT_TRUE(within(20s, [&] {
+    return near(xp->pixel(10 + 76, 10 + 57), {150, 30, 160}) && near(xp->pixel(10 + 3, 10 + 3), {150, 30, 160});
+  })) << lumadex::testing::ReadText(dir.file("saver.log"));
+}
+
 TEST_F(SaverE2E, PaneWithAnimationOffKeepsItsFirstPicture) {
   set("ShowPreview", "False");
   std::uint32_t host = xp->createWindow(152, 114);
