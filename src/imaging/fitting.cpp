@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/fitting.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace lumadex::imaging {
 namespace {
 
@@ -46,6 +49,21 @@ FitResult ComputeFitSize(const FitEntry& e, const FitDefaults& d, Int16 sw, Int1
   r.width = s.width;
   r.height = s.height;
   return r;
+}
+
+Size16 WithinPixelBudget(int width, int height, std::uint64_t maxPixels) {
+  if (width <= 0 || height <= 0) return {narrow16(width), narrow16(height)};
+  const std::uint64_t w = static_cast<std::uint64_t>(width), h = static_cast<std::uint64_t>(height);
+  if (w * h <= maxPixels) return {narrow16(width), narrow16(height)};
+  const double scale = std::sqrt(static_cast<double>(std::max<std::uint64_t>(maxPixels, 1)) / static_cast<double>(w * h));
+  long long nw = std::max(1LL, static_cast<long long>(static_cast<double>(w) * scale));
+  long long nh = std::max(1LL, static_cast<long long>(static_cast<double>(h) * scale));
+  // The square root can land a pixel over; take it off the longer side.
+  while (static_cast<std::uint64_t>(nw) * static_cast<std::uint64_t>(nh) > maxPixels && (nw > 1 || nh > 1)) {
+    if (nw >= nh) --nw;
+    else --nh;
+  }
+  return {narrow16(nw), narrow16(nh)};
 }
 
 Int16 FitStatus(const FitEntry& e, const FitDefaults& d) {

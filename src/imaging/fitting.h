@@ -7,6 +7,8 @@
 // beside every queue entry.
 #pragma once
 
+#include <cstdint>
+
 #include "common/numeric.h"
 
 namespace lumadex::imaging {
@@ -56,6 +58,13 @@ struct Size16 {
   friend bool operator==(const Size16&, const Size16&) = default;
 };
 Size16 ProportionalSize(int pictureWidth, int pictureHeight, Int16 boxWidth, Int16 boxHeight, bool stretch);
+
+// The fitted size is held to the pixel budget that decoding has: a box of
+// width x height is shrunk, keeping its proportions, until it holds at most
+// `maxPixels` pixels (each side truncated, at least 1). A box within the
+// budget comes back as it is. So an entry asking for a stretch to
+// 32767 x 32767 costs no more memory than the largest picture that decodes.
+Size16 WithinPixelBudget(int width, int height, std::uint64_t maxPixels);
 
 // 1 tiled at its own size, 2 single and resized, 3 single at its own size,
 // 4 not yet known, 5 tiled and resized.

@@ -36,6 +36,9 @@ constexpr int kThumbnailBytes = 4000;
 // Larger files than this are not read into memory (no picture the limits
 // allow needs more).
 constexpr off_t kMaxFileBytes = off_t{1} << 30;
+// Files are read in pieces of this size, with events let through between
+// them: a piece takes well under 100 ms even from a slow disk.
+constexpr size_t kReadPiece = size_t{1} << 20;
 
 DecodeProgress progressFor(PrepareContext& ctx) {
   DecodeProgress p;
@@ -51,9 +54,10 @@ void letEventsRun(PrepareContext& ctx) {
   if (ctx.processEvents) ctx.processEvents();
 }
 
-// A stop was seen: no image work starts again, and the saver closes.
+// A stop was seen: the saver is asked to close. No image work starts while
+// the stop stays raised; a refused password lowers it and work goes on, so
+// nothing here is left raised for good (the window's unload does that).
 void stopSeen(PrepareContext& ctx) {
-  ctx.work.preparationAborted = true;
   if (ctx.work.saverWindowLoaded && ctx.unloadSaverWindow) ctx.unloadSaverWindow();
 }
 
@@ -91,7 +95,18 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
     stopSeen(ctx);
     return {};
   }
-  FileRead file = ReadImageFileBytes(path);
+  // Input during a long read is seen: a stop breaks the read off. Events
+  // run meanwhile, so the read counts as a callback under way.
+  ++w.callbackDepth;
+  FileRead file = ReadImageFileBytes(path, [&ctx] {
+    if (ctx.processEvents) ctx.processEvents();
+    return !ctx.work.stopRequested;
+  });
+  --w.callbackDepth;
+  if (w.stopRequested) {
+    stopSeen(ctx);
+    return {false, file.error};
+  }
   if (file.error != 0) return {false, file.error};
   const bool callbacks = withCallbacks(format);
   DecodeProgress progress = callbacks ? progressFor(ctx) : DecodeProgress{};
@@ -118,7 +133,9 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
 
 }  // namespace
 
-FileRead ReadImageFileBytes(const std::string& path) {
+FileRead ReadImageFileBytes(const std::string& path) { return ReadImageFileBytes(path, {}); }
+
+FileRead ReadImageFileBytes(const std::string& path, const std::function<bool()>& keepGoing) {
   FileRead out;
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -151,7 +168,13 @@ FileRead ReadImageFileBytes(const std::string& path) {
   out.storage.reset(static_cast<std::uint8_t*>(raw), [](std::uint8_t* p) { std::free(p); });
   size_t got = 0;
   while (got < size) {
-    ssize_t n = ::read(fd, out.storage.get() + got, size - got);
+    // A bounded piece at a time, so that the caller sees input while a
+    // large file comes off a slow disk.
+    if (got > 0 && keepGoing && !keepGoing()) {
+      out.error = ErrorNumber(ImageError::kBrokenOff);
+      break;
+    }
+    ssize_t n = ::read(fd, out.storage.get() + got, std::min(size - got, kReadPiece));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       out.error = queue::FileErrorNumberFromErrno(errno);
@@ -298,8 +321,12 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
 
   if (w.callbackDepth > 0 || w.preparing || w.positionDialogOpen || q.fileBusy || ctx.env.loading) return false;
   w.preparing = true;
+  // A preparation that gives up leaves no picture behind: a full working
+  // buffer would hold off every later change.
   auto clearAndFail = [&] {
     ctx.env.loading = false;
+    ctx.working.clear();
+    ctx.scratch.clear();
     w.preparing = false;
     return false;
   };
@@ -311,6 +338,8 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
     return result;
   };
   auto trappedFail = [&] {
+    ctx.working.clear();
+    ctx.scratch.clear();
     w.callbackDepth = 0;
     q.fileBusy = false;
     ctx.env.loading = false;
@@ -390,7 +419,8 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
         fitH = static_cast<int>(roundHalfEven(static_cast<float>(ctx.previewHeight) *
                                               singleRatio(fitH, ctx.env.screenHeightPx)));
       }
-      ResizeBuffer(ctx.working, ctx.scratch, fitW, fitH, fit.stretch != 0);
+      Size16 box = WithinPixelBudget(fitW, fitH, ctx.limits.maxPixels);
+      ResizeBuffer(ctx.working, ctx.scratch, box.width, box.height, fit.stretch != 0);
       if (w.stopRequested || w.preparationAborted) return clearAndFail();
       ctx.scratch.clear();
     }
@@ -401,14 +431,13 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
       Image corrected = Gamma(ctx.working.picture(), *arg);
       ctx.working.picture() = std::move(corrected);
     }
-    if (w.stopRequested || w.preparationAborted) return false;  // the session is ending
+    if (w.stopRequested || w.preparationAborted) return clearAndFail();  // the session is ending
     letEventsRun(ctx);
   } catch (const std::bad_alloc&) {
     return trappedFail();
   }
 
-  if (ctx.working.contents() != 1) return clearAndFail();
-  if (w.preparationAborted) return false;
+  if (ctx.working.contents() != 1 || w.preparationAborted) return clearAndFail();
 
   if (w.entryChanged) {
     // Only the cached facts are written, and only while the slot still names
@@ -427,7 +456,6 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
     w.reducingColors = false;
     --w.callbackDepth;
     ctx.working.picture() = std::move(reduced.picture);
-    if (w.stopRequested) w.preparationAborted = true;
     if (w.preparationAborted || w.stopRequested || ctx.working.contents() != 1) return clearAndFail();
   }
   return finish(true);

@@ -60,6 +60,9 @@ struct FileRead {
   int error = 0;
 };
 FileRead ReadImageFileBytes(const std::string& path);
+// The same, read a piece (1 MiB) at a time; `keepGoing` is called between
+// pieces and breaks the read off (error kBrokenOff) when it gives false.
+FileRead ReadImageFileBytes(const std::string& path, const std::function<bool()>& keepGoing);
 
 // The last-modified date and time of a file as a date value (days since 30
 // December 1899, local time, whole seconds); nothing when it cannot be read.

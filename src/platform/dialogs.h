@@ -29,6 +29,19 @@ class Dialogs {
                                            const std::string& initial) = 0;
 };
 
+// Shows nothing: for the previews, which draw inside another program's
+// window and never put up a box of their own. Questions get the answer that
+// changes nothing (No, Cancel, no input).
+class SilentDialogs : public Dialogs {
+ public:
+  void message(const std::string&) override {}
+  Answer askYesNo(const std::string&) override { return Answer::No; }
+  Answer askYesNoCancel(const std::string&) override { return Answer::Cancel; }
+  std::optional<std::string> input(const std::string&, const std::string&, const std::string&) override {
+    return std::nullopt;
+  }
+};
+
 // A test double: records every box it was shown and gives scripted answers
 // in order (No for questions and cancel for input boxes when the script runs out).
 class ScriptedDialogs : public Dialogs {

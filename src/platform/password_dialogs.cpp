@@ -92,6 +92,11 @@ void PasswordChangeDialog::commit() {
 
   switch (result) {
     case ChangeResult::Changed:
+      // A protection that any answer opens is no protection.
+      if (protect_->isChecked() && !password_.isSet()) {
+        boxes_.message(kProtectionNeedsPasswordText);
+        return;
+      }
       if (!password_.setProtection(protect_->isChecked())) {
         boxes_.message(kStoreFailedText);
         return;

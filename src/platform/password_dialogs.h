@@ -74,6 +74,8 @@ inline constexpr const char* kMismatchText =
 inline constexpr const char* kStoreFailedText =
     "The password could not be saved: the settings store could not be read or written.";
 inline constexpr const char* kHashFailedText = "The password could not be saved: the system is too low on memory.";
+inline constexpr const char* kProtectionNeedsPasswordText =
+    "Password protection needs a password.  Type a new password, or clear \"Password protected\".";
 inline constexpr const char* kWrongPasswordText = "The password you typed is not correct.";
 
 }  // namespace lumadex::platform

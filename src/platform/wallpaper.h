@@ -33,6 +33,13 @@ struct WallpaperOptions {
   std::uint32_t background = 0;
   // How long a desktop's settings command may take.
   std::chrono::milliseconds commandTimeout = std::chrono::seconds(5);
+  // How long the whole hand-off may take, every command together.
+  std::chrono::milliseconds totalTimeout = std::chrono::seconds(5);
+  // The screen's size: a desktop tool places an untiled picture only
+  // centred, so one with an origin is handed over composed at its origin on
+  // a bitmap of this size. 0 when unknown (the picture goes as it is).
+  int screenWidth = 0;
+  int screenHeight = 0;
   // The most pixels read back from the bitmap.
   std::size_t maxPixels = 64u << 20;
 };
@@ -41,11 +48,17 @@ struct WallpaperOptions {
 // and records it as "Wallpaper" under "Control Panel\Desktop". Desktops
 // named in XDG_CURRENT_DESKTOP that keep a wallpaper setting of their own
 // (GNOME and its relatives, Cinnamon, MATE, XFCE, Plasma) are told through
-// their own tools, which place the picture tiled or centred; every other
+// their own tools, which place the picture tiled or centred (an untiled
+// picture with an origin goes to them composed at its origin on a
+// screen-sized bitmap beside the first, PlacedWallpaperPath); every other
 // desktop, or one whose tool could not be run, gets it on the X root window,
-// where the origin is honoured too.
+// where the origin is honoured too. Takes at most options.totalTimeout for
+// the desktop's tools.
 WallpaperRoute ApplyWallpaper(const Registry& registry, const std::string& path, bool tiled, int originX,
                               int originY, const WallpaperOptions& options = {});
+
+// Where the composed bitmap for a desktop tool is kept: beside `path`.
+std::string PlacedWallpaperPath(const std::string& path);
 
 // The wallpaper hand-off as the saver sees it; tests use the recording one.
 class Wallpaper {

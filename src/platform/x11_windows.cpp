@@ -110,4 +110,9 @@ unsigned long X11RootWindow() {
   return it.rem ? it.data->root : 0;
 }
 
+bool X11DisplayOpens() {
+  Connection x;
+  return x.c != nullptr;
+}
+
 }  // namespace lumadex::platform

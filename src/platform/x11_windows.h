@@ -37,4 +37,7 @@ WindowSize X11WindowSize(unsigned long window);
 // The root window of the default screen, or 0 without a display.
 unsigned long X11RootWindow();
 
+// True when the X display named by $DISPLAY accepts a connection.
+bool X11DisplayOpens();
+
 }  // namespace lumadex::platform

@@ -16,12 +16,16 @@
 #include "platform/profile.h"
 #include "platform/qt_dialogs.h"
 #include "platform/qt_display.h"
+#include "platform/std_descriptors.h"
 #include "platform/x11_windows.h"
 #include "queue/lifecycle.h"
 #include "settings/settings.h"
 #include "startup/qt_modes.h"
 #include "startup/startup.h"
 
+#ifndef LUMADEX_VERSION
+#define LUMADEX_VERSION "unknown"
+#endif
 #ifndef LUMADEX_BUILD_GUARD_BIN
 #define LUMADEX_BUILD_GUARD_BIN ""
 #endif
@@ -69,6 +73,21 @@ std::uint32_t moduleWindow(int argc, char** argv) {
   return 0;
 }
 
+const char* kHelp =
+    "usage: lumadex32 [SWITCH]\n"
+    "A picture screen saver: shows the pictures of a queue full screen, with transitions.\n"
+    "\n"
+    "  /S            the saver, full screen (locked when password protection is on)\n"
+    "  /C            the configuration window (also with no switch)\n"
+    "  /A            change the screen-saver password; switch protection on or off\n"
+    "  /P ID, /W ID  a preview drawn inside the X window ID (decimal, or 0x...)\n"
+    "  -root, -window-id ID\n"
+    "                as an XScreenSaver module, drawing in XScreenSaver's window\n"
+    "  --help        this text\n"
+    "  --version     the version\n"
+    "\n"
+    "Queues and settings are made with lumadex-tool (lumadex-tool --help).\n";
+
 bool haveDisplay() {
   auto set = [](const char* v) { const char* s = std::getenv(v); return s && *s; };
   return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
@@ -77,10 +96,19 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::KeepStandardDescriptorsOpen();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
     commandLine += argv[i];
+  }
+  if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+    std::cout << kHelp;
+    return 0;
+  }
+  if (argc == 2 && std::string(argv[1]) == "--version") {
+    std::cout << "lumadex32 " << LUMADEX_VERSION << '\n';
+    return 0;
   }
   const std::uint32_t module = haveDisplay() ? moduleWindow(argc, argv) : 0;
   if (module != 0) commandLine = "/S";
@@ -91,6 +119,14 @@ int main(int argc, char** argv) {
   // X11 window ids, grabs and reparenting need the xcb platform; under a
   // Wayland session XWayland provides it.
   if (!std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+  // The toolkit's own words for a display it cannot open send the user to
+  // reinstall it; the reason is nearly always the display itself.
+  if (std::string(std::getenv("QT_QPA_PLATFORM")) == "xcb" && !platform::X11DisplayOpens()) {
+    const char* d = std::getenv("DISPLAY");
+    std::cerr << "lumadex32: cannot open the X display \"" << (d ? d : "") << "\" (is it running, and may this user "
+              << "use it?)\n";
+    return 1;
+  }
   // The saver counts mouse-move events; Qt would merge those that queue up
   // while the program is busy.
   QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
@@ -104,7 +140,13 @@ int main(int argc, char** argv) {
   platform::Registry registry{user, machine};
   platform::QtDisplayInfo display;
   X11Directory windows;
-  platform::QtDialogs boxes(kProgramTitle);
+  // The previews draw inside another program's window and show no box of
+  // their own, whatever a step on the way would say.
+  platform::QtDialogs shownBoxes(kProgramTitle);
+  platform::SilentDialogs silentBoxes;
+  const RunMode mode = startup::ModeForSwitch(commandLine);
+  const bool preview = mode == RunMode::DisplayPreview || mode == RunMode::PanePreview;
+  platform::Dialogs& boxes = preview ? static_cast<platform::Dialogs&>(silentBoxes) : shownBoxes;
   startup::ProgramState state;
   startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath(), LUMADEX_BUILD_GUARD_BIN);
   modes.setModuleWindow(module);

@@ -11,10 +11,12 @@
 
 #include "platform/file_store.h"
 #include "platform/password.h"
+#include "platform/std_descriptors.h"
 #include "tool/demo_command.h"
 #include "tool/desktop_command.h"
 #include "tool/image_command.h"
 #include "tool/migrate_command.h"
+#include "tool/password_command.h"
 #include "tool/queue_command.h"
 #include "tool/settings_command.h"
 
@@ -29,6 +31,7 @@ namespace {
 
 const char* kUsage =
     "usage: lumadex-tool settings ...   read and write settings (lumadex-tool settings --help)\n"
+    "       lumadex-tool password ...   set, clear or show the screen-saver password (lumadex-tool password --help)\n"
     "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n"
     "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n"
     "       lumadex-tool migrate ...    bring queues and settings over from Windows (lumadex-tool migrate --help)\n"
@@ -49,6 +52,7 @@ std::string saverProgram() {
 
 int main(int argc, char** argv) {
   using namespace lumadex;
+  platform::KeepStandardDescriptorsOpen();
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.empty() || args[0] == "-h" || args[0] == "--help") {
     (args.empty() ? std::cerr : std::cout) << kUsage;
@@ -61,6 +65,7 @@ int main(int argc, char** argv) {
                                       "HKEY_LOCAL_MACHINE");
   platform::Registry reg{user, machine};
   if (group == "settings") return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
+  if (group == "password") return tool::RunPasswordCommand(args, reg, tool::ReadSecretFromTerminal, std::cout, std::cerr);
   if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr, &reg);
   if (group == "migrate") return tool::RunMigrateCommand(args, reg, std::cout, std::cerr);
   if (group == "desktop") {

@@ -67,6 +67,23 @@ TEST(ProportionalSize, HalvesGoToEven) {
   EXPECT_EQ(ProportionalSize(2, 1, 7, 100, true), (Size16{7, 100}));
 }
 
+TEST(WithinPixelBudget, ShrinksOnlyWhatIsOverTheBudgetAndKeepsTheProportions) {
+  struct Row {
+    int w, h;
+    std::uint64_t budget;
+    Size16 want;
+  };
+  for (Row r : {Row{1024, 768, 1024 * 768, {1024, 768}},          // exactly the budget
+                Row{32767, 32767, 64ull * 1024 * 1024, {8192, 8192}},
+                Row{32767, 100, 4'000'000, {32767, 100}},        // within it
+                Row{32767, 16384, 2'000'000, {1999, 1000}},      // truncated, under the budget
+                Row{32767, 1, 100, {100, 1}},                    // a side never goes below 1
+                Row{3, 3, 0, {1, 1}}}) {
+    Size16 got = WithinPixelBudget(r.w, r.h, r.budget);
+    EXPECT_EQ(got, r.want) << r.w << "x" << r.h << " in " << r.budget << ": " << got.width << "x" << got.height;
+  }
+}
+
 TEST(FitStatus, Cases) {
   struct Row {
     const char* name;

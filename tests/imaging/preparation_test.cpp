@@ -5,6 +5,9 @@
 #include "imaging/preparation.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <set>
@@ -167,8 +170,14 @@ TEST_F(PreparationTest, StopsAndBusyFlags) {
   LoadOutcome o = LoadImageFile(c, working, world.dir / "photo.jpg", kFormatJpg);
   EXPECT_FALSE(o.loaded);
   EXPECT_EQ(working.contents(), 0);
-  EXPECT_TRUE(work.preparationAborted);
   EXPECT_EQ(unloads, 1);
+  // Nothing loads while the stop stays raised.
+  EXPECT_FALSE(LoadImageFile(c, working, world.dir / "photo.jpg", kFormatJpg).loaded);
+  EXPECT_EQ(unloads, 2);
+  // Once the window has unloaded, nothing loads again either.
+  work.stopRequested = false;
+  work.preparationAborted = true;
+  EXPECT_FALSE(LoadImageFile(c, working, world.dir / "photo.jpg", kFormatJpg).loaded);
 }
 
 TEST_F(PreparationTest, AStopDuringTheLoadBreaksItOff) {
@@ -177,9 +186,118 @@ TEST_F(PreparationTest, AStopDuringTheLoadBreaksItOff) {
   onEvents = [this] { work.stopRequested = true; };
   PrepareContext c = ctx();
   EXPECT_FALSE(PrepareNextImage(c, slot));
-  EXPECT_TRUE(work.preparationAborted);
   EXPECT_EQ(work.callbackDepth, 0);
   EXPECT_GE(unloads, 1);
+}
+
+// A key during a preparation raises the stop; a refused password lowers it
+// again. Wherever the stop broke the preparation off, it leaves nothing
+// behind that would hold off the next one.
+TEST_F(PreparationTest, AfterAStopIsTakenBackTheNextPreparationRuns) {
+  int slot = addJpeg("photo.jpg", 320, 480);
+  world.env.screenColorDepth = 8;  // a colour reduction too
+  settings.gammaCorrection = 1.4f;
+  world.state.header.gammaCorrect = kTrue16;
+  work.saverWindowLoaded = true;
+  int calls = 0;
+  onEvents = [&] { ++calls; };
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));  // makes the cached facts
+  working.clear();
+  calls = 0;
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  const int total = calls;
+  ASSERT_GT(total, 3);
+  for (int stopAt : {1, total / 2, total - 1, total}) {
+    SCOPED_TRACE("stop at event call " + std::to_string(stopAt) + " of " + std::to_string(total));
+    working.clear();
+    calls = 0;
+    onEvents = [&] {
+      if (++calls == stopAt) work.stopRequested = true;
+    };
+    EXPECT_FALSE(PrepareNextImage(c, slot));
+    EXPECT_EQ(working.contents(), 0);
+    EXPECT_EQ(scratch.contents(), 0);
+    EXPECT_FALSE(work.preparing);
+    EXPECT_EQ(work.callbackDepth, 0);
+    work.stopRequested = false;  // the password was refused: the session goes on
+    onEvents = nullptr;
+    EXPECT_TRUE(PrepareNextImage(c, slot));
+    EXPECT_EQ(working.contents(), 1);
+  }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// An entry that asks for a stretch to 32767 x 32767 (a billion pixels) is
+// prepared within the pixel budget of decoding: the peak memory of the
+// preparation stays a small multiple of the budget.
+TEST_F(PreparationTest, AHugeFittedSizeStaysWithinThePixelBudget) {
+  int slot = addJpeg("small.jpg", 40, 30);
+  world.state.entry.resizeMethod = 1;  // stretch
+  world.state.entry.resizeTarget = 1;  // to the fixed size
+  world.state.entry.fixedWidth = 32767;
+  world.state.entry.fixedHeight = 32767;
+  ASSERT_TRUE(queue::WriteEntry(world.state, world.env.queueFilePath, slot));
+  constexpr std::uint64_t kBudget = 4'000'000;  // 16 MB of pixels
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Outside the sanitizers (whose shadow memory needs address space), a
+    // preparation that ignores the budget fails here instead of taking the
+    // machine's memory.
+    if (!kSanitized) {
+      rlimit cap{std::size_t{1} << 30, std::size_t{1} << 30};
+      setrlimit(RLIMIT_AS, &cap);
+    }
+    PrepareContext c = ctx();
+    c.limits.maxPixels = kBudget;
+    bool ok = PrepareNextImage(c, slot);
+    std::uint64_t pixels = static_cast<std::uint64_t>(working.xresolution()) * working.yresolution();
+    bool square = std::abs(working.xresolution() - working.yresolution()) <= 1;
+    _exit(!ok ? 1 : pixels > kBudget || pixels < kBudget * 99 / 100 ? 2 : !square ? 3 : 0);
+  }
+  int status = -1;
+  rusage usage{};
+  ASSERT_EQ(wait4(pid, &status, 0, &usage), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not prepared, 2: outside the budget, 3: proportions lost";
+  // ru_maxrss is in kilobytes; the process image itself counts too.
+  EXPECT_LT(usage.ru_maxrss, 256 * 1024);
+}
+
+// A large file is read a piece at a time with events let through, so a key
+// during the read breaks it off at once instead of after the whole file.
+TEST_F(PreparationTest, InputDuringALongReadBreaksItOff) {
+  const std::uint64_t size = 300ull << 20;  // sparse: no disk space taken
+  int slot = addJpeg("huge.jpg", 64, 48);
+  ASSERT_EQ(::truncate((world.dir / "huge.jpg").c_str(), static_cast<off_t>(size)), 0);
+  int calls = 0;
+  FileRead whole = ReadImageFileBytes(world.dir / "huge.jpg", [&] { return ++calls > 0; });
+  EXPECT_EQ(whole.bytes.size(), size);
+  EXPECT_GE(calls, static_cast<int>(size >> 20) - 1);  // a chance for events every MiB
+  whole = {};
+
+  work.saverWindowLoaded = true;
+  calls = 0;
+  onEvents = [&] {
+    if (++calls == 3) work.stopRequested = true;  // a key while the file is read
+  };
+  PrepareContext c = ctx();
+  EXPECT_FALSE(PrepareNextImage(c, slot));
+  EXPECT_EQ(calls, 3) << "the read went on after the key";
+  EXPECT_GE(unloads, 1);
+  EXPECT_EQ(work.callbackDepth, 0);
+  EXPECT_EQ(working.contents(), 0);
 }
 
 TEST_F(PreparationTest, UnreadableFileFailsQuietly) {

@@ -119,5 +119,46 @@ TEST(PasswordDialogs, SwitchingProtectionOffNeedsThePassword) {
   }
 }
 
+TEST(PasswordDialogs, ProtectionIsNotSwitchedOnWithoutAPassword) {
+  app();
+  MemoryRegistryStore user, machine;
+  Registry reg{user, machine};
+  ScreenSaverPassword pw(reg);
+  ScriptedDialogs boxes;
+  {
+    PasswordChangeDialog d(pw, boxes);
+    d.protectionBox()->setChecked(true);
+    d.commit();
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(pw.protectionOn());
+    EXPECT_EQ(boxes.messages(), std::vector<std::string>{kProtectionNeedsPasswordText});
+  }
+  {
+    // Removing the password while protection stays checked is refused too.
+    ASSERT_EQ(pw.change("", "secret", "secret"), ChangeResult::Changed);
+    ASSERT_TRUE(pw.setProtection(true));
+    PasswordChangeDialog d(pw, boxes);
+    d.oldField()->setText("secret");
+    d.newField()->setText("");
+    d.confirmField()->setText("");
+    d.protectionBox()->setChecked(true);
+    d.commit();
+    EXPECT_TRUE(pw.protectionOn());
+  }
+  {
+    // With a new password typed, it is switched on.
+    ScreenSaverPassword fresh(reg);
+    ASSERT_EQ(fresh.change("secret", "", ""), ChangeResult::Changed);
+    ASSERT_TRUE(fresh.setProtection(false));
+    PasswordChangeDialog d(fresh, boxes);
+    d.newField()->setText("new one");
+    d.confirmField()->setText("new one");
+    d.protectionBox()->setChecked(true);
+    d.commit();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(fresh.protectionOn());
+  }
+}
+
 }  // namespace
 }  // namespace lumadex::platform

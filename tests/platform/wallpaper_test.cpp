@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
 #include <optional>
 
 #include "platform/bmp_reader.h"
+#include "platform/bmp_writer.h"
 #include "platform/desktop_commands.h"
 #include "support/temp_dir.h"
 
@@ -153,6 +155,39 @@ TEST_F(DesktopTools, GnomeGetsTheFileUriAndPlacementThroughGsettings) {
   EXPECT_EQ(stores_.desktop("Wallpaper"), bitmap_);
   EXPECT_FALSE(std::filesystem::exists(dir_.file("HACKED")));
   EXPECT_FALSE(std::filesystem::exists("HACKED"));
+}
+
+// A desktop tool can only centre an untiled picture: one with an origin is
+// handed over placed at its origin on a screen-sized bitmap.
+TEST_F(DesktopTools, AnUntiledPictureWithAnOriginIsPlacedOnAScreenSizedBitmap) {
+  fakeTool(dir_, "gsettings");
+  EnvVar desktop("XDG_CURRENT_DESKTOP", "GNOME");
+  std::vector<std::uint32_t> red(4 * 3, 0xFF0000);
+  PixelView picture{red.data(), 4, 3, 4};
+  ASSERT_TRUE(WriteBmpFile(bitmap_, picture));
+  WallpaperOptions options;
+  options.screenWidth = 32;
+  options.screenHeight = 24;
+  options.background = 0x0000FF;
+  EXPECT_EQ(ApplyWallpaper(stores_.reg, bitmap_, false, 10, 20, options), WallpaperRoute::DesktopSetting);
+  const std::string placed = PlacedWallpaperPath(bitmap_);
+  std::vector<Argv> calls = readLog(log_);
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].back(), "'" + FileUri(placed) + "'");
+  EXPECT_EQ(stores_.desktop("Wallpaper"), bitmap_);  // our own record keeps the picture and its origin
+  BmpResult read = ReadBmpFile(placed, 1u << 20);
+  const auto* p = std::get_if<OwnedPicture>(&read);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(p->width, 32);
+  ASSERT_EQ(p->height, 24);
+  EXPECT_EQ(p->view().at(10, 20), 0xFF0000u);
+  EXPECT_EQ(p->view().at(13, 22), 0xFF0000u);
+  EXPECT_EQ(p->view().at(9, 20), 0x0000FFu);
+  EXPECT_EQ(p->view().at(0, 0), 0x0000FFu);
+  // A centred picture (origin 0, 0) goes as it is.
+  ::truncate(log_.c_str(), 0);
+  EXPECT_EQ(ApplyWallpaper(stores_.reg, bitmap_, false, 0, 0, options), WallpaperRoute::DesktopSetting);
+  EXPECT_EQ(readLog(log_)[0].back(), "'" + FileUri(bitmap_) + "'");
 }
 
 TEST_F(DesktopTools, MateGetsThePlainPathAsAQuotedString) {

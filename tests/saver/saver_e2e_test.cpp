@@ -27,6 +27,8 @@
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
 #include "queue/record_io.h"
+#include "support/private_session_bus.h"
+#include "support/private_x_server.h"
 #include "support/temp_dir.h"
 
 namespace lumadex {
@@ -131,6 +133,25 @@ class X {
     xcb_destroy_window(c_, win);
     xcb_flush(c_);
   }
+  // The top-level windows shown on the screen, but for `except`.
+  std::vector<std::uint32_t> shownTopLevels(std::uint32_t except = 0) {
+    std::vector<std::uint32_t> out;
+    auto* t = xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr);
+    if (!t) return out;
+    xcb_window_t* k = xcb_query_tree_children(t);
+    for (int i = 0; i < xcb_query_tree_children_length(t); ++i) {
+      auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, k[i]), nullptr);
+      if (a && a->map_state == XCB_MAP_STATE_VIEWABLE && k[i] != except) out.push_back(k[i]);
+      std::free(a);
+    }
+    std::free(t);
+    return out;
+  }
+  // Gives the keyboard focus to a window (there is no window manager here).
+  void focus(std::uint32_t win) {
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, win, XCB_CURRENT_TIME);
+    xcb_flush(c_);
+  }
   void moveTo(int x, int y) {
     xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<int16_t>(x),
                         static_cast<int16_t>(y), 0);
@@ -158,53 +179,25 @@ class X {
   std::vector<xcb_keysym_t> keysyms_;
 };
 
-// An X server of the test's own, so that no other test's windows, grabs or
-// pointer moves can reach it; the display name, or "" when none started.
-class PrivateServer {
- public:
-  std::string start() {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) ::dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char ch;
-    while (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    ::close(fds[0]);
-    if (number.empty()) stop();
-    return number.empty() ? std::string() : ":" + number;
+template <typename F>
+bool within(std::chrono::milliseconds limit, F done) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(20ms);
   }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-  ~PrivateServer() { stop(); }
-
- private:
-  pid_t pid_ = -1;
-};
+  return true;
+}
 
 bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; }
 
 class SaverE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
     std::string display = server.start();
     if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+    else if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Xvfb could not be started and there is no X display";
+    busAddress_ = bus_.start(dir.path());
     xp = std::make_unique<X>();
     if (!xp->ok()) GTEST_SKIP() << "no X display could be opened";
     // Three solid pictures, shown at their own size, in queue order.
@@ -233,21 +226,43 @@ class SaverE2E : public ::testing::Test {
     set("EffectNumber", "0");  // painted at once
     set("EnterImage", "Next");
   }
+  // Switches password protection on with `password`.
+  void protect(const std::string& password) {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    platform::ScreenSaverPassword pw(reg);
+    ASSERT_EQ(pw.change("", password, password), platform::ChangeResult::Changed);
+    ASSERT_TRUE(pw.setProtection(true));
+  }
+  // A queue with no entries; its path.
+  std::string emptyQueue() {
+    Environment env;
+    env.windowsDirectory = dir.path();
+    env.queueFilePath = dir.file("empty.qu2");
+    queue::QueueState state;
+    platform::ScriptedDialogs boxes;
+    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}};
+    EXPECT_TRUE(queue::OpenCurrentQueue(ctx));
+    return env.queueFilePath;
+  }
   void set(const std::string& name, const std::string& value) {
     platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
     platform::MemoryRegistryStore machine;
     platform::Registry reg{user, machine};
     platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
   }
-  void start(const std::string& args = "/S", const std::string& hostEnv = "") {
+  void start(const std::string& args = "/S", const std::string& hostEnv = "", const std::string& dataHome = "") {
     pid_ = ::fork();
     if (pid_ == 0) {
       if (!hostEnv.empty()) ::setenv("XSCREENSAVER_WINDOW", hostEnv.c_str(), 1);
       ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
+      ::setenv("XDG_DATA_HOME", dataHome.empty() ? dir.file("data").c_str() : dataHome.c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+      ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
       ::unsetenv("PULSE_SERVER");
       ::unsetenv("XDG_CURRENT_DESKTOP");
+      for (const auto& [name, value] : extraEnv_) ::setenv(name.c_str(), value.c_str(), 1);
       std::string log = dir.file("saver.log");
       if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
       ::execl(LUMADEX32_BIN, LUMADEX32_BIN, args.c_str(), static_cast<char*>(nullptr));
@@ -279,7 +294,10 @@ class SaverE2E : public ::testing::Test {
   }
 
   lumadex::testing::TempDir dir;
-  PrivateServer server;
+  lumadex::testing::PrivateXServer server;
+  lumadex::testing::PrivateSessionBus bus_;
+  std::string busAddress_;
+  std::vector<std::pair<std::string, std::string>> extraEnv_;  // set in the program's environment
   std::unique_ptr<X> xp;
   pid_t pid_ = -1;
 };
@@ -333,33 +351,42 @@ TEST_F(SaverE2E, LastPictureBecomesTheRootWallpaper) {
             "0");
 }
 
+// A desktop's settings tool may take seconds; the screen is given back
+// before it runs, and the hand-off is bounded.
+TEST_F(SaverE2E, TheScreenIsGivenBackBeforeASlowWallpaperHandOff) {
+  set("SCTime", "20");
+  set("SetWallpaper", "True");
+  std::string bin = dir.file("bin");
+  lumadex::testing::WriteText(bin + "/gsettings", "#!/bin/sh\nsleep 3\n");
+  std::filesystem::permissions(bin + "/gsettings", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  extraEnv_ = {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->key();
+  EXPECT_TRUE(within(1s, [&] { return xp->shownTopLevels().empty() && xp->canGrabKeyboard(); }))
+      << "the saver's window stayed while the desktop was told";
+  EXPECT_TRUE(endsWithin(10s));
+}
+
 TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
-  {
-    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
-    platform::MemoryRegistryStore machine;
-    platform::Registry reg{user, machine};
-    platform::ScreenSaverPassword pw(reg);
-    ASSERT_EQ(pw.change("", "open", "open"), platform::ChangeResult::Changed);
-    ASSERT_TRUE(pw.setProtection(true));
-  }
+  protect("open");
   set("SCTime", "20");
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_FALSE(xp->canGrabKeyboard());  // no key reaches another program
-  // A key asks for the password; a wrong one keeps the session.
+  // A key asks for the password and is its first character; a wrong one
+  // keeps the session.
   xp->type(0x61);  // "a"
   std::this_thread::sleep_for(500ms);
   xp->type("wrong");
   xp->type(0xff0d);  // Return
   EXPECT_FALSE(endsWithin(1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_FALSE(xp->canGrabKeyboard());
-  // After the wrong-answer delay, the next input is swallowed; the one after
-  // asks again, and the right password ends the session and frees the grabs.
+  // After the wrong-answer delay the prompt takes the next try: the right
+  // password, its first key opening nothing new, ends the session and frees
+  // the grabs.
   std::this_thread::sleep_for(1500ms);
-  xp->type(0x61);
-  std::this_thread::sleep_for(300ms);
-  xp->type(0x61);
-  std::this_thread::sleep_for(500ms);
   xp->type("open");
   xp->type(0xff0d);
   EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
@@ -370,6 +397,28 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
     if (!grabbed) std::this_thread::sleep_for(50ms);
   }
   EXPECT_TRUE(grabbed);
+}
+
+TEST_F(SaverE2E, AfterACancelledPromptTheNextKeyOpensItAgain) {
+  protect("open");
+  set("SCTime", "20");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  // A point inside the prompt's margin, outside the picture.
+  auto promptShown = [&](bool shown) {
+    return within(3s, [&] {
+      return near(xp->pixel(xp->width() / 2 - 205, xp->height() / 2), {240, 240, 240}) == shown;
+    });
+  };
+  xp->type(0x61);
+  ASSERT_TRUE(promptShown(true));
+  xp->type(0xff1b);  // Escape
+  ASSERT_TRUE(promptShown(false));
+  xp->type(0x62);
+  EXPECT_TRUE(promptShown(true)) << "the key after the cancel was swallowed";
+  xp->type("open");  // "b" was the first character: wrong
+  xp->type(0xff0d);
+  EXPECT_FALSE(endsWithin(1s));
 }
 
 // The host's pixel at (x, y), read through the root window (the host sits at 10,10).
@@ -391,6 +440,27 @@ TEST_F(SaverE2E, PreviewDrawsInsideTheHostAndEndsWithIt) {
   EXPECT_TRUE(becomes({20, 200, 30}, 8s));
   xp->destroyWindow(host);
   EXPECT_TRUE(endsWithin(8s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+}
+
+TEST_F(SaverE2E, PreviewStartsFromTheCurrentWallpaper) {
+  set("EnterImage", "Current Wallpaper");
+  set("ShowPreview", "False");  // the first picture stays
+  std::string wall = dir.file("wall.bmp");
+  auto bytes = imaging::StoreBmp(solid(xp->width(), xp->height(), {150, 30, 160}));
+  ASSERT_TRUE(bytes);
+  lumadex::testing::WriteText(wall, std::string(bytes->begin(), bytes->end()));
+  {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    platform::WriteRegistryValue(reg, platform::RegRoot::CurrentUser, "Control Panel\\Desktop", "Wallpaper", wall);
+  }
+  std::uint32_t host = xp->createWindow(152, 114);
+  start("/W " + std::to_string(host));
+  // The screen-sized wallpaper, shrunk with the screen, fills the pane.
+  EXPECT_TRUE(within(20s, [&] {
+    return near(xp->pixel(10 + 76, 10 + 57), {150, 30, 160}) && near(xp->pixel(10 + 3, 10 + 3), {150, 30, 160});
+  })) << lumadex::testing::ReadText(dir.file("saver.log"));
 }
 
 TEST_F(SaverE2E, PaneWithAnimationOffKeepsItsFirstPicture) {
@@ -422,6 +492,155 @@ TEST_F(SaverE2E, AsAnotherSaversModuleItDrawsInItsWindowAndTakesNoGrab) {
   EXPECT_FALSE(endsWithin(1s));
   ::kill(pid_, SIGTERM);  // how the host stops its modules
   EXPECT_TRUE(endsWithin(2s));
+}
+
+// The process whose parent is `parent`, or -1.
+pid_t childOf(pid_t parent) {
+  for (const auto& e : std::filesystem::directory_iterator("/proc")) {
+    std::string name = e.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::string stat = lumadex::testing::ReadText(e.path().string() + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int ppid = 0;
+    if (std::sscanf(stat.c_str() + close + 1, " %c %d", &state, &ppid) == 2 && ppid == parent)
+      return static_cast<pid_t>(std::atoi(e.path().filename().c_str()));
+  }
+  return -1;
+}
+
+// A process that is gone or only waits to be reaped.
+bool ended(pid_t pid) {
+  std::string stat = lumadex::testing::ReadText("/proc/" + std::to_string(pid) + "/stat");
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || stat.compare(close + 1, 3, " Z ") == 0 || stat.compare(close + 1, 3, " X ") == 0;
+}
+
+TEST_F(SaverE2E, AnEmptyQueueEndsTheSaverAfterItsMessage) {
+  set("QueueName", emptyQueue());
+  start();
+  std::vector<std::uint32_t> shown;
+  ASSERT_TRUE(within(20s, [&] { return !(shown = xp->shownTopLevels()).empty(); }))
+      << lumadex::testing::ReadText(dir.file("saver.log"));
+  ASSERT_EQ(shown.size(), 1u);  // the message, and no saver window
+  std::this_thread::sleep_for(200ms);
+  xp->focus(shown[0]);
+  xp->type(0xff0d);  // Return: OK
+  EXPECT_TRUE(endsWithin(5s)) << "the saver stayed after its message";
+}
+
+TEST_F(SaverE2E, AnUndecodableFirstPictureIsFollowedByTheNext) {
+  set("SCTime", "1");
+  lumadex::testing::WriteText(dir.file("p0.bmp"), "BM and nothing that decodes");
+  start();
+  EXPECT_TRUE(centreBecomes({20, 200, 30}, 15s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(running());
+}
+
+TEST_F(SaverE2E, AfterAPictureThatCannotBePreparedTheNextIsTriedAtOnce) {
+  set("SCTime", "5");
+  lumadex::testing::WriteText(dir.file("p1.bmp"), "BM and nothing that decodes");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  // The change after one interval fails on the second picture and shows the
+  // third at once, not one more interval later.
+  EXPECT_TRUE(centreBecomes({30, 40, 210}, 8s));
+}
+
+TEST_F(SaverE2E, KillingTheGuardEndsTheDrawerAndGivesTheScreenBack) {
+  protect("open");
+  set("SCTime", "20");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  pid_t drawer = childOf(pid_);  // the program replaced itself with the guard
+  ASSERT_GT(drawer, 0);
+  ASSERT_EQ(::kill(pid_, SIGKILL), 0);
+  ::waitpid(pid_, nullptr, 0);
+  EXPECT_TRUE(within(1s, [&] { return ended(drawer); })) << "the drawer outlived its guard";
+  EXPECT_TRUE(within(1s, [&] { return xp->canGrabKeyboard(); }));
+  if (!ended(drawer)) ::kill(drawer, SIGKILL);
+}
+
+// The previews draw inside another program's window and never show a box of
+// their own, whatever is wrong with the queue.
+TEST_F(SaverE2E, PreviewsShowNoWindowButTheirOwnWithABrokenQueue) {
+  struct Row {
+    const char* name;
+    const char* mode;
+    bool damaged;  // else the queue's folder cannot be made
+  };
+  for (Row r : {Row{"damaged /P", "/P", true}, Row{"damaged /W", "/W", true}, Row{"missing /W", "/W", false}}) {
+    SCOPED_TRACE(r.name);
+    std::string dataHome;
+    if (r.damaged) {
+      lumadex::testing::WriteText(dir.file("show.qu2"), "QU2 and not much more");
+    } else {
+      set("QueueName", dir.file("gone/q.qu2"));
+      lumadex::testing::WriteText(dir.file("a-file"), "");
+      dataHome = dir.file("a-file/data");  // no folder can be made under a file
+    }
+    std::uint32_t host = xp->createWindow(152, 114);
+    start(std::string(r.mode) + " " + std::to_string(host), "", dataHome);
+    bool shownOther = within(4s, [&] { return !xp->shownTopLevels(host).empty() || !running(); });
+    EXPECT_FALSE(shownOther) << (running() ? "a window of its own showed" : "the preview ended")
+                             << lumadex::testing::ReadText(dir.file("saver.log"));
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    xp->destroyWindow(host);
+  }
+}
+
+// Protection that cannot lock does not pretend to: the session ends on a key
+// like an unprotected one and says on the screen that it is not locked.
+TEST_F(SaverE2E, ProtectionWithoutAPasswordDoesNotLockAndSaysSo) {
+  set("SCTime", "20");
+  {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    ASSERT_TRUE(platform::ScreenSaverPassword(reg).setProtection(true));  // and no password
+  }
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(within(2s, [&] { return near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }))
+      << "no notice on the screen";
+  xp->key();
+  EXPECT_TRUE(endsWithin(5s)) << "a session that cannot lock asked for a password";
+}
+
+// In a Wayland session our grabs would not hold Wayland programs: the saver
+// asks the desktop's locker to lock and runs in front of it without a lock
+// of its own, or says that it is not locked.
+TEST_F(SaverE2E, InAWaylandSessionTheDesktopsLockerIsAskedAndTheSaverDoesNotLock) {
+  protect("open");
+  set("SCTime", "20");
+  struct Row {
+    const char* name;
+    int lockerExit;
+  };
+  for (Row r : {Row{"locker answers", 0}, Row{"no locker", 1}}) {
+    SCOPED_TRACE(r.name);
+    std::string bin = dir.file("bin");
+    std::string log = dir.file(std::string("loginctl-") + r.name + ".log");
+    lumadex::testing::WriteText(bin + "/loginctl", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexit " +
+                                                      std::to_string(r.lockerExit) + "\n");
+    std::filesystem::permissions(bin + "/loginctl", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    extraEnv_ = {{"WAYLAND_DISPLAY", "wayland-0"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+    start();
+    // The queue goes on where the last run left it.
+    ASSERT_TRUE(within(20s, [&] {
+      Rgb8 c = xp->pixel(xp->width() / 2, xp->height() / 2);
+      return near(c, {220, 20, 20}) || near(c, {20, 200, 30}) || near(c, {30, 40, 210});
+    })) << lumadex::testing::ReadText(dir.file("saver.log"));
+    EXPECT_EQ(lumadex::testing::ReadText(log), "lock-session\n");
+    bool notice = within(1s, [&] { return near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); });
+    EXPECT_EQ(notice, r.lockerExit != 0);
+    xp->key();
+    EXPECT_TRUE(endsWithin(5s)) << "the saver locked where it cannot hold the keyboard";
+    TearDown();
+  }
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A soak of the saver's whole change path without waiting: choose the next
 // entry, decode it through the real decoders, fit, gamma, plan the paint and
-// run its transition to the end, ten thousand times. Memory and open files
-// must stay level (LeakSanitizer watches the sanitizer build).
+// run its transition to the end, ten thousand times. Mixed in: input during
+// a preparation that a refused password then takes back, and transitions
+// broken off by input and finished at once. Memory and open files must stay
+// level (LeakSanitizer watches the sanitizer build), and every change that
+// was not interrupted must show its picture.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -106,7 +109,13 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   imaging::Picbuf working, scratch;
   bool choosing = false;
   UnitRandom random = seededRandom();
-  imaging::PrepareContext prep{world.env, world.state, work, settings, working, scratch, {}, {}, 0, 0, {}};
+  // Every 7th change a key arrives during the preparation (the first time
+  // it lets events run); the refused password then lowers the stop again.
+  bool keyDuringPreparation = false;
+  auto events = [&] {
+    if (keyDuringPreparation) work.stopRequested = true;
+  };
+  imaging::PrepareContext prep{world.env, world.state, work, settings, working, scratch, events, {}, 0, 0, {}};
   SequencerContext seq{world.env, world.state, work, choosing, random,
                        [&](int slot) -> Int16 { return imaging::PrepareNextImage(prep, slot) ? -1 : 0; }};
   std::vector<qvo::Pixel> target(320 * 240, 0);
@@ -115,8 +124,9 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   const int changes = std::getenv("LUMADEX_SOAK_CHANGES") ? std::atoi(std::getenv("LUMADEX_SOAK_CHANGES")) : 10000;
   long rssAt1000 = 0;
   int fdsAt1000 = 0;
-  int prepared = 0;
+  int prepared = 0, interrupted = 0;
   for (int i = 1; i <= changes; ++i) {
+    keyDuringPreparation = i % 7 == 0;
     if (ChooseNextImage(seq) == -1) {
       ++prepared;
       PaintPlan plan = PlanPaint(working.picture(), world.state.entry, world.state.header, settings, 320, 240, random,
@@ -124,9 +134,20 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
       qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(plan.picture.pixels.data()), plan.picture.width,
                                  plan.picture.height, plan.picture.width};
       qvo::Transition t = qvo::startEffect(plan.effect, surface, picture, plan.args);
-      while (!t.step().done) {
+      // Every 11th transition is broken off after a few frames and finished
+      // at once, as input during a transition does.
+      for (int frame = 0; !t.step().done; ++frame) {
+        if (i % 11 == 0 && frame == 3) {
+          while (!t.done()) t.step();
+          break;
+        }
       }
+    } else if (keyDuringPreparation) {
+      ++interrupted;
+      EXPECT_EQ(working.contents(), 0) << "change " << i;
     }
+    keyDuringPreparation = false;
+    work.stopRequested = false;  // the password was refused: the session goes on
     working.clear();
     if (i == std::min(1000, changes)) {
       rssAt1000 = residentKiB();
@@ -135,10 +156,11 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   }
   long rssEnd = residentKiB();
   int fdsEnd = openFiles();
-  std::printf("soak: %d changes, %d prepared; resident %ld KiB at change 1000, %ld KiB at the end (%+ld KiB); "
+  std::printf("soak: %d changes, %d prepared, %d broken off by input; resident %ld KiB at change 1000, %ld KiB at the end (%+ld KiB); "
               "open files %d then %d\n",
-              changes, prepared, rssAt1000, rssEnd, rssEnd - rssAt1000, fdsAt1000, fdsEnd);
-  EXPECT_EQ(prepared, changes);
+              changes, prepared, interrupted, rssAt1000, rssEnd, rssEnd - rssAt1000, fdsAt1000, fdsEnd);
+  EXPECT_EQ(interrupted, changes / 7);
+  EXPECT_EQ(prepared + interrupted, changes);
 #ifndef __SANITIZE_ADDRESS__
   // (Under AddressSanitizer freed memory waits in its quarantine, so the
   // resident size says nothing there; LeakSanitizer checks leaks instead.)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "startup/protection.h"
 #include "startup/startup.h"
 
 #include <gtest/gtest.h>
@@ -253,6 +254,45 @@ TEST_F(StartupTest, SequentialQueueThatStartsWithTheFirstPicture) {
     Main("/s", svc, state);
     EXPECT_EQ(state.queue.currentPosition, r.expected);
     EXPECT_EQ(state.queue.header.position, r.expected);
+  }
+}
+
+TEST(Protection, WaylandSessionFromTheEnvironment) {
+  struct Row {
+    const char* wayland;
+    const char* type;
+    bool want;
+  };
+  for (Row r : {Row{"", "", false}, Row{"wayland-0", "", true}, Row{"", "Wayland", true}, Row{"", "x11", false}}) {
+    auto env = [&](const char* name) {
+      return std::string(std::string(name) == "WAYLAND_DISPLAY" ? r.wayland
+                         : std::string(name) == "XDG_SESSION_TYPE" ? r.type
+                                                                    : "");
+    };
+    EXPECT_EQ(IsWaylandSession(env), r.want) << "'" << r.wayland << "' '" << r.type << "'";
+  }
+}
+
+TEST(Protection, LocksOnlyWhereItCanAndNeverWithoutAPassword) {
+  struct Row {
+    bool on, passwordSet, wayland, lockerAnswers;
+    LockWay want;
+    bool asked;
+  };
+  for (Row r : {Row{false, true, true, true, LockWay::None, false},
+                Row{true, true, false, true, LockWay::Guard, false},
+                Row{true, false, false, true, LockWay::NotLocked, false},
+                Row{true, false, true, true, LockWay::NotLocked, false},
+                Row{true, true, true, true, LockWay::DesktopLocker, true},
+                Row{true, true, true, false, LockWay::NotLocked, true}}) {
+    bool asked = false;
+    ProtectionPlan p = PlanProtection(r.on, r.passwordSet, r.wayland, [&] {
+      asked = true;
+      return r.lockerAnswers;
+    });
+    EXPECT_EQ(p.way, r.want);
+    EXPECT_EQ(asked, r.asked);
+    EXPECT_EQ(p.notice.empty(), r.want != LockWay::NotLocked);
   }
 }
 

@@ -3,6 +3,8 @@
 #include "platform/guard/guard_client.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -37,7 +39,21 @@ std::unique_ptr<GuardClient> GuardClient::fromEnvironment() {
   std::uint32_t window = 0;
   if (!envNumber(kFdEnv, fd) || !envNumber(kWindowEnv, window)) return nullptr;
   if (fd < 0 || window == 0 || !isPacketSocket(fd)) return nullptr;
-  return std::make_unique<GuardClient>(fd, window);
+  auto client = std::make_unique<GuardClient>(fd, window);
+  if (!client->followGuard()) client->connected_ = false;
+  return client;
+}
+
+bool GuardClient::followGuard() {
+  // A drawer without its guard draws for a window that is gone: the kernel
+  // ends it when the guard dies. The guard may have died before this line,
+  // so its pid (the socket's peer, fixed when the pair was made) is checked
+  // against the parent afterwards.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) return false;
+  ucred peer{};
+  socklen_t len = sizeof peer;
+  if (getsockopt(fd_, SOL_SOCKET, SO_PEERCRED, &peer, &len) != 0) return false;
+  return peer.pid > 0 && peer.pid == getppid();
 }
 
 GuardClient::GuardClient(int fd, std::uint32_t window) : fd_(fd), window_(window) {

@@ -29,6 +29,9 @@ class GuardClient {
   // The guard that started this process, from LUMADEX32_GUARD_FD and
   // LUMADEX32_GUARD_WINDOW; null when either is missing or malformed, or the
   // fd is not a packet socket (the process does not run under a guard).
+  // The process is set to be killed when the guard dies; when the guard is
+  // gone already, the client comes back not connected() and the drawer
+  // should exit at once.
   static std::unique_ptr<GuardClient> fromEnvironment();
 
   // Takes over `fd` (made non-blocking and close-on-exec).
@@ -52,6 +55,10 @@ class GuardClient {
   bool requestPassword();
 
  private:
+  // Ties this process's life to the guard's. False when the guard (the
+  // socket's peer) is no longer this process's parent.
+  bool followGuard();
+
   int fd_ = -1;
   std::uint32_t window_ = 0;
   bool connected_ = true;

@@ -29,6 +29,7 @@
 #include "platform/guard/guard_session.h"
 #include "platform/password.h"
 #include "platform/registry.h"
+#include "platform/std_descriptors.h"
 
 namespace lumadex::platform::guard {
 namespace {
@@ -113,6 +114,7 @@ int runGuard(const GuardOptions& opt, std::chrono::steady_clock::time_point star
 
 int main(int argc, char** argv) {
   using namespace lumadex::platform::guard;
+  lumadex::platform::KeepStandardDescriptorsOpen();
   auto started = std::chrono::steady_clock::now();
   std::vector<std::string> args(argv + 1, argv + argc);
   ParsedOptions p = ParseGuardOptions(args);

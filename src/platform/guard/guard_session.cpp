@@ -82,6 +82,7 @@ void GuardSession::handleX(xcb_generic_event_t* e, TimePoint now) {
       handleKey(reinterpret_cast<xcb_key_press_event_t*>(e), now);
       break;
     case XCB_BUTTON_PRESS: {
+      forgetOpening();
       auto* b = reinterpret_cast<xcb_button_press_event_t*>(e);
       forward(buttonPress(b->detail, b->root_x, b->root_y, b->state));
       break;
@@ -137,15 +138,31 @@ void GuardSession::handleKey(const xcb_key_press_event_t* e, TimePoint now) {
     apply(r);
     return;
   }
+  EntryKey k = keys_.classify(e->detail, e->state);
   if (!drawer_.running()) {
     // No drawer to ask for the password (it is being restarted, or cannot
     // start at all): the guard takes it itself, typed blind, so a broken
     // drawer can never make the session impossible to end.
-    apply(entry_.request(now));
+    apply(entry_.request(now, k.kind == EntryKey::Kind::Text ? k.text : std::string()));
+    WipeSecret(k.text);
     return;
   }
+  // The key that makes the drawer ask for the password is its first
+  // character: kept until the drawer asks, or the next input replaces it.
+  WipeSecret(opening_);
+  opening_.clear();
+  if (k.kind == EntryKey::Kind::Text) {
+    opening_ = k.text;
+    openingAt_ = now;
+  }
+  WipeSecret(k.text);
   if (keysUnanswered_++ == 0) firstUnanswered_ = now;
   forward(keyPress(e->detail, keys_.keysym(e->detail, e->state), e->state));
+}
+
+void GuardSession::forgetOpening() {
+  WipeSecret(opening_);
+  opening_.clear();
 }
 
 void GuardSession::handleDrawer(TimePoint now) {
@@ -167,7 +184,9 @@ void GuardSession::handleDrawer(TimePoint now) {
     Decoded d = decode(std::span<const std::uint8_t>(buf, static_cast<size_t>(n)));
     if (d.ok() && d.message.type == MessageType::RequestPassword) {
       keysUnanswered_ = 0;
-      apply(entry_.request(now));
+      // The drawer asks at once on a key; an older key is not the opening one.
+      apply(entry_.request(now, now - openingAt_ <= kOpeningKeyAge ? opening_ : std::string()));
+      forgetOpening();
     }
     if (unlocked_) return;
   }
@@ -190,6 +209,7 @@ void GuardSession::handleSignals(TimePoint now) {
 }
 
 void GuardSession::drawerGone(TimePoint now) {
+  forgetOpening();
   link_.reset();
   keysUnanswered_ = 0;
   // The screen stays covered and the grabs stay held; only the pictures

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <optional>
+#include <string>
 
 #include "platform/guard/drawer_link.h"
 #include "platform/guard/drawer_process.h"
@@ -25,6 +26,9 @@ namespace lumadex::platform::guard {
 // leads a working drawer to ask for the password by the second press.
 inline constexpr int kHungKeys = 3;
 inline constexpr std::chrono::seconds kHungAfter{5};
+// A key passed to the drawer at most this long before it asks for the
+// password is the key that made it ask.
+inline constexpr std::chrono::seconds kOpeningKeyAge{1};
 // How long the drawer may take to finish after the session ends.
 inline constexpr std::chrono::milliseconds kQuitWait{1000};
 
@@ -50,6 +54,7 @@ class GuardSession {
   void startDrawer(TimePoint now);
   int pollTimeout(TimePoint now) const;
   int finish();
+  void forgetOpening();
 
   xcb_connection_t* c_;
   LockWindow& lock_;
@@ -62,6 +67,9 @@ class GuardSession {
   bool unlocked_ = false;
   int keysUnanswered_ = 0;
   TimePoint firstUnanswered_{};
+  std::string opening_;  // the text of the last key passed to the drawer
+  TimePoint openingAt_{};
+
 };
 
 }  // namespace lumadex::platform::guard

@@ -2,6 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/guard/lock_window.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+#include <xcb/xcbext.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -23,6 +27,28 @@ xcb_screen_t* screenOf(xcb_connection_t* c, int n) {
 
 // Waits until the server has handled every request sent so far.
 void sync(xcb_connection_t* c) { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+// As sync(), but gives up after `limit`: a connection whose stream was
+// corrupted may never answer. True when the server answered in time.
+bool syncWithin(xcb_connection_t* c, std::chrono::milliseconds limit) {
+  xcb_get_input_focus_cookie_t cookie = xcb_get_input_focus(c);
+  if (xcb_flush(c) <= 0) return false;
+  auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error)) {
+      std::free(reply);
+      std::free(error);
+      return true;
+    }
+    if (xcb_connection_has_error(c)) return false;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
+    if (left <= 0) return false;
+    pollfd p{xcb_get_file_descriptor(c), POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(left));
+  }
+}
 
 std::uint32_t pixelFor(xcb_connection_t* c, xcb_screen_t* s, std::uint32_t rgb) {
   auto wide = [](std::uint32_t v) { return static_cast<std::uint16_t>(v * 257); };
@@ -70,6 +96,7 @@ std::string GrabMessage(GrabOutcome o) {
 LockWindow::LockWindow(xcb_connection_t* c, int screenNumber) : c_(c), screenNumber_(screenNumber) {}
 
 LockWindow::~LockWindow() {
+  if (abandoned_ || xcb_connection_has_error(c_)) return;
   if (window_ != XCB_WINDOW_NONE) xcb_destroy_window(c_, window_);
   if (cursor_ != XCB_CURSOR_NONE) xcb_free_cursor(c_, cursor_);
   xcb_flush(c_);
@@ -141,11 +168,17 @@ GrabOutcome LockWindow::grab(std::chrono::steady_clock::time_point until) {
   return !keyboard ? GrabOutcome::KeyboardTaken : GrabOutcome::PointerTaken;
 }
 
-void LockWindow::release() {
+bool LockWindow::release(std::chrono::milliseconds limit) {
   xcb_ungrab_keyboard(c_, XCB_CURRENT_TIME);
   xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
   if (window_ != XCB_WINDOW_NONE) xcb_unmap_window(c_, window_);
-  sync(c_);
+  if (syncWithin(c_, limit)) return true;
+  // The server did not confirm: the connection cannot be trusted any more.
+  // Closing it makes the server drop the grabs and the window of this
+  // client at once, whatever state the stream is in.
+  ::shutdown(xcb_get_file_descriptor(c_), SHUT_RDWR);
+  abandoned_ = true;
+  return false;
 }
 
 void LockWindow::remap() {

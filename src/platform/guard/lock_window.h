@@ -14,6 +14,9 @@
 
 namespace lumadex::platform::guard {
 
+// How long giving the screen back may wait for the X server.
+inline constexpr std::chrono::milliseconds kReleaseWait{500};
+
 enum class GrabOutcome { Held, KeyboardTaken, PointerTaken, Failed };
 
 // What a failed grab means to the user.
@@ -33,8 +36,10 @@ class LockWindow {
   // `until`; at least once.
   GrabOutcome grab(std::chrono::steady_clock::time_point until);
   // Lets the grabs go and takes the window off the screen, and waits until
-  // the server has done so.
-  void release();
+  // the server has done so, at most `limit`. When the server does not
+  // answer in time the connection is shut down, which frees the grabs and
+  // the window too; false then, and the connection is of no further use.
+  bool release(std::chrono::milliseconds limit = kReleaseWait);
   // Puts the window back on top of every other window.
   void raise();
   // Maps the window again after another client unmapped it.
@@ -56,6 +61,7 @@ class LockWindow {
   xcb_window_t window_ = XCB_WINDOW_NONE;
   xcb_cursor_t cursor_ = XCB_CURSOR_NONE;
   xcb_atom_t selection_ = XCB_ATOM_NONE;
+  bool abandoned_ = false;  // the connection was shut down by release()
 };
 
 }  // namespace lumadex::platform::guard

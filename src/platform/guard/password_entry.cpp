@@ -16,11 +16,12 @@ PasswordEntry::PasswordEntry(Verifier verify, std::function<std::chrono::millise
                              std::function<Clock::time_point()> clock)
     : verify_(std::move(verify)), delay_(std::move(delay)), clock_(std::move(clock)) {}
 
-EntryReply PasswordEntry::request(Clock::time_point now) {
+EntryReply PasswordEntry::request(Clock::time_point now, std::string_view opening) {
   EntryReply r;
   switch (state_) {
     case State::Idle:
       secret_.clear();
+      if (!opening.empty()) secret_.append(opening);
       state_ = State::Entering;
       [[fallthrough]];
     case State::Entering:
@@ -89,7 +90,9 @@ EntryReply PasswordEntry::tick(Clock::time_point now) {
     state_ = State::Idle;
     r.toDrawer.push_back(passwordResult(PasswordOutcome::Cancelled));
   } else if (state_ == State::Waiting && now >= waitUntil_) {
-    state_ = State::Idle;
+    // The entry stays open for the next try; being idle still cancels it.
+    state_ = State::Entering;
+    lastKey_ = now;
     r.toDrawer.push_back(passwordResult(PasswordOutcome::Refused));
   }
   return r;

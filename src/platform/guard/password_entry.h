@@ -4,8 +4,9 @@
 // Password entry inside the guard, as a step machine with the clock passed
 // in: the drawer asks for the password, keys go into a locked buffer, Return
 // checks it. A wrong answer is held back for a delay that grows with each
-// failure, and keys are dropped meanwhile; an entry left alone is cancelled.
-// Only an accepted password unlocks.
+// failure, and keys are dropped meanwhile; then the refusal is told and the
+// entry stays open, empty, for the next try. Escape, or an entry left alone,
+// cancels. Only an accepted password unlocks.
 #pragma once
 
 #include <chrono>
@@ -47,8 +48,10 @@ class PasswordEntry {
   PasswordEntry(Verifier verify, std::function<std::chrono::milliseconds(int)> delay,
                 std::function<Clock::time_point()> clock = Clock::now);
 
-  // The drawer asked for the password.
-  EntryReply request(Clock::time_point now);
+  // The drawer asked for the password. `opening` is the text of the key
+  // that made it ask (empty for a click, a move or a key without text): it
+  // is the password's first character.
+  EntryReply request(Clock::time_point now, std::string_view opening = {});
   // A key press; call only while consumesKeys().
   EntryReply key(const EntryKey& k, Clock::time_point now);
   // Time passed: ends a wrong-answer delay or an idle entry.

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include "saver/ui/colors.h"
+#include "imaging/display_colors.h"
 #include "imaging/preparation.h"
 #include "platform/x11_windows.h"
 #include "qvolib32/effect_table.h"
@@ -50,6 +51,9 @@ bool PreviewWindow::start() {
   settings::LoadSaverSettings(src, env, state_.settings);
   state_.settings.useCommonPalette = kTrue16;  // always in the previews
   state_.settings.paintTarget = 2;
+  // A current-wallpaper start with no wallpaper set starts as "None" does.
+  if (state_.settings.enterImage == 1 && settings::ReadCurrentWallpaper(registry_) == "(None)")
+    state_.settings.enterImage = 0;
   target_ = QImage(host.width, host.height, QImage::Format_RGB32);
   // The opening backdrop: a shrunken picture of the desktop, or the background.
   target_.fill(ColorOfValue(state_.settings.backgroundColor));
@@ -70,9 +74,41 @@ bool PreviewWindow::start() {
   setGeometry(0, 0, host.width, host.height);
   show();
   // The first picture, from its thumbnail.
-  if (state_.queue.header.count > 0 && state_.settings.enterImage == 2 && chooseNextImage() == -1) paintImage();
+  if (state_.queue.header.count > 0) {
+    if (state_.settings.enterImage == 2 && chooseNextImage() == -1) paintImage();
+    if (state_.settings.enterImage == 1 && loadWallpaper()) paintImage();
+  }
   cycleTimer_.start(kCycleMs);
   return true;
+}
+
+bool PreviewWindow::loadWallpaper() {
+  Environment& env = state_.env;
+  queue::QueueState& q = state_.queue;
+  imaging::PrepareContext ctx{env, q, work_, state_.settings, working_, scratch_, {}, {},
+                              target_.width(), target_.height(), {}};
+  imaging::LoadOutcome o =
+      imaging::LoadImageFile(ctx, working_, settings::ReadCurrentWallpaper(registry_), imaging::kFormatBmp);
+  if (!o.loaded || working_.contents() != 1) {
+    working_.clear();
+    return false;
+  }
+  // Shrunk as the screen is shrunk into the preview.
+  if (env.screenWidthPx > 0 && env.screenHeightPx > 0) {
+    int w = static_cast<int>(static_cast<long long>(working_.xresolution()) * target_.width() / env.screenWidthPx);
+    int h = static_cast<int>(static_cast<long long>(working_.yresolution()) * target_.height() / env.screenHeightPx);
+    imaging::ResizeBuffer(working_, scratch_, std::max(w, 1), std::max(h, 1), false);
+  }
+  if (imaging::NeedsDisplayReduction(env.screenColorDepth, working_.colorDepth())) {
+    imaging::DisplayReduction r = imaging::ReduceToDisplayColors(working_.picture(), env.screenColorDepth);
+    working_.picture() = std::move(r.picture);
+  }
+  // Placed as the desktop places it, without a sound.
+  q.entry.originX = settings::ReadWallpaperOriginX(registry_);
+  q.entry.originY = settings::ReadWallpaperOriginY(registry_);
+  q.entry.tiled = settings::ReadTileWallpaper(registry_);
+  q.entry.soundChoice = 1;
+  return working_.contents() == 1;
 }
 
 Int16 PreviewWindow::chooseNextImage() {

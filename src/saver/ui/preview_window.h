@@ -41,6 +41,9 @@ class PreviewWindow : public QWidget {
  private:
   void cycle();
   Int16 chooseNextImage();
+  // The current wallpaper as the first picture, shrunk to the preview; false
+  // when it cannot be loaded.
+  bool loadWallpaper();
   void paintImage();
   void frameStep();
   bool hostExists() const;

@@ -12,6 +12,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <random>
 
 #include "common/text.h"
@@ -32,6 +35,16 @@ namespace {
 constexpr int kCloseRetryMs = 250;
 constexpr int kMaxCloseTries = 25;
 constexpr int kStopChangingMs = 60000;
+
+// Waits until the X server has done every request sent so far (the window
+// is off the screen, the grabs are gone).
+void syncWithDisplay() {
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (!x11 || !x11->connection()) return;
+  xcb_connection_t* c = x11->connection();
+  std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
 
 }  // namespace
 
@@ -79,8 +92,7 @@ void SaverWindow::start() {
   // Load.
   work_.saverWindowLoaded = true;
   hideCursor();
-  lastPointer_ = QCursor::pos();
-  moveCount_ = 0;
+  moves_.startAt(QCursor::pos().x(), QCursor::pos().y());
   if (isSet(svc_.state.settings.useGreenTime)) stopChanging_.start();
   arrange();
   showFirstImage();
@@ -158,10 +170,13 @@ void SaverWindow::showFirstImage() {
         working_.picture() = std::move(r.picture);
       }
       if (work_.stopRequested || !o.loaded) {
-        // Nothing to show; the window still shows, so input can end it.
+        // Nothing to show; the window still shows, so input can end it, and
+        // the change timer runs, so the queue's pictures follow.
         svc_.state.env.loading = false;
+        working_.clear();
         showFullScreen();
         grabInput();
+        startChangeTimer();
         return;
       }
     } else {
@@ -174,9 +189,12 @@ void SaverWindow::showFirstImage() {
   } else if (s.enterImage == 2) {
     Int16 r = chooseNextImage();
     if (work_.stopRequested || r == 0) {
+      // The first entry could not be shown (it did not decode, or input
+      // broke it off): the next change moves on from it.
       show();
       grabInput();
       update();
+      startChangeTimer();
       return;
     }
   }
@@ -203,9 +221,14 @@ Int16 SaverWindow::chooseNextImage() {
 void SaverWindow::changeTick() {
   if (changesStopped_ || working_.contents() != 0 || work_.reducingColors) return;
   if (longInterval_ && ++tickCount_ < 100) return;
+  changeNow();
+}
+
+bool SaverWindow::changeNow() {
+  if (changesStopped_ || working_.contents() != 0 || work_.reducingColors) return false;
   if (checkingPassword_ || svc_.state.queue.fileBusy || choosing_ || painting_ ||
       svc_.state.settings.timerOff == 1 || work_.callbackDepth > 0 || !work_.saverWindowLoaded)
-    return;
+    return false;
   changeTimer_.stop();
   changeUnderway_ = true;
   Int16 r = 0;
@@ -216,18 +239,33 @@ void SaverWindow::changeTick() {
   }
   if (!work_.saverWindowLoaded || unloaded_) {
     changeUnderway_ = false;
-    return;
+    return true;
+  }
+  if (r == 0 && !checkingPassword_ && !work_.stopRequested && !choosing_ &&
+      ++failedInARow_ < std::max<int>(svc_.state.queue.header.count, 1)) {
+    // The chosen picture could not be prepared: the next one is tried at
+    // once rather than an interval later, until each entry had its turn.
+    changeUnderway_ = false;
+    QTimer::singleShot(0, this, [this] {
+      if (!work_.saverWindowLoaded || unloaded_ || changeTimer_.isActive()) return;
+      // Held off (busy, frozen): the timer tries again as usual.
+      if (!changeNow()) startChangeTimer();
+    });
+    return true;
   }
   if (r == 0 || checkingPassword_) {
+    failedInARow_ = 0;
     changeUnderway_ = false;
     changeTimer_.start();
-    return;
+    return true;
   }
+  failedInARow_ = 0;
   tickCount_ = 0;
   paintImage();
   work_.repaintHeld = false;
-  moveCount_ = 0;
+  moves_.restart();
   changeUnderway_ = false;
+  return true;
 }
 
 void SaverWindow::stopChangingTick() {
@@ -282,8 +320,13 @@ void SaverWindow::paintImage() {
 
 void SaverWindow::frameStep() {
   if (work_.stopRequested) {
-    // The session ends: the picture is finished at once and the close goes on.
+    // The session ends: the picture is finished at once (a refused password
+    // then goes on from a whole picture, not a half-drawn frame) and the
+    // close goes on.
     frameTimer_.stop();
+    while (!transition_.done()) transition_.step();
+    transition_ = qvo::Transition();
+    update();
     painting_ = false;
     working_.clear();
     if (work_.saverWindowLoaded) close();
@@ -299,8 +342,12 @@ void SaverWindow::frameStep() {
   frameTimer_.setInterval(std::max(1, r.delayMicros / 1000));
 }
 
+void SaverWindow::startChangeTimer() {
+  if (svc_.state.env.runMode == RunMode::Saver && work_.saverWindowLoaded && !unloaded_) changeTimer_.start();
+}
+
 void SaverWindow::finishPaint() {
-  if (svc_.state.env.runMode == RunMode::Saver && work_.saverWindowLoaded) changeTimer_.start();
+  startChangeTimer();
   update();
   transition_ = qvo::Transition();
   working_.clear();
@@ -313,6 +360,13 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
   QRegion outside = QRegion(e->rect()).subtracted(QRegion(primary_));
   for (const QRect& r : outside) painter.fillRect(r, background);
   painter.drawImage(primary_.topLeft(), target_);
+  if (!notice_.isEmpty()) {
+    // The session is not locked though protection is on: it says so.
+    QRect band(primary_.left(), primary_.top(), primary_.width(), 40);
+    painter.fillRect(band, QColor(255, 255, 225));
+    painter.setPen(Qt::black);
+    painter.drawText(band.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, notice_);
+  }
   if (guard_ && checkingPassword_) {
     // The guard takes the keys; this only shows how many were typed.
     QRect box(0, 0, 420, 90);
@@ -323,7 +377,8 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
     painter.drawText(box.adjusted(12, 10, -12, -45), Qt::AlignLeft | Qt::AlignVCenter,
                      "This screen saver is password protected.  Type your password:");
     painter.drawText(box.adjusted(12, 45, -12, -10), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString(std::min(typed_, 64), QChar(0x25CF)));
+                     wrongPassword_ && typed_ == 0 ? QString("Wrong password")
+                                                   : QString(std::min(typed_, 64), QChar(0x25CF)));
   }
 }
 
@@ -343,9 +398,7 @@ void SaverWindow::mouseMoveEvent(QMouseEvent* e) {
   // Window systems send move events without any movement (when a window
   // appears under the pointer or takes a grab); those are not the user's.
   QPoint at = e->globalPosition().toPoint();
-  if (at == lastPointer_) return;
-  lastPointer_ = at;
-  moved();
+  moved(at.x(), at.y());
 }
 
 void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> guard) {
@@ -358,6 +411,11 @@ void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> gu
   }
   guardNotifier_ = std::make_unique<QSocketNotifier>(guard_->fd(), QSocketNotifier::Read, this);
   connect(guardNotifier_.get(), &QSocketNotifier::activated, this, &SaverWindow::guardMessages);
+}
+
+void SaverWindow::runWithoutLock(std::string notice) {
+  noLock_ = true;
+  notice_ = QString::fromStdString(notice);
 }
 
 void SaverWindow::attachToHost(std::uint32_t window) {
@@ -385,24 +443,32 @@ void SaverWindow::guardMessages() {
     switch (m.type) {
       case MessageType::KeyPress:
       case MessageType::ButtonPress: input(); break;
-      case MessageType::Motion: moved(); break;
+      case MessageType::Motion: moved(m.x, m.y); break;
       case MessageType::PasswordProgress:
+        // The guard may begin an entry before this drawer asked (it ran
+        // none, or its predecessor died): the prompt shows either way.
+        checkingPassword_ = true;
+        if (m.detail > 0) wrongPassword_ = false;
         typed_ = static_cast<int>(m.detail);
         update();
         break;
       case MessageType::PasswordResult:
         typed_ = 0;
-        if (static_cast<PasswordOutcome>(m.detail) == PasswordOutcome::Accepted) {
-          passwordOk_ = true;
-          checkingPassword_ = false;
-          close();
-        } else {
-          // Refused or cancelled: the session goes on and the next input is
-          // swallowed.
-          checkingPassword_ = false;
-          work_.stopRequested = false;
-          swallowNextInput_ = true;
-          if (!painting_ && working_.contents() == 0) changeTimer_.start();
+        switch (static_cast<PasswordOutcome>(m.detail)) {
+          case PasswordOutcome::Accepted:
+            passwordOk_ = true;
+            checkingPassword_ = false;
+            close();
+            break;
+          case PasswordOutcome::Refused:
+            // The prompt stays, says so, and takes the next try.
+            wrongPassword_ = true;
+            break;
+          case PasswordOutcome::Cancelled:
+            // The session goes on; the next input opens the prompt again.
+            wrongPassword_ = false;
+            resumeAfterRefusal(false);
+            break;
         }
         update();
         break;
@@ -413,20 +479,39 @@ void SaverWindow::guardMessages() {
       default: break;
     }
   }
-  if (!guard_->connected()) guardNotifier_->setEnabled(false);
+  if (!guard_->connected()) {
+    // The guard has gone (it is only ever done after the right password):
+    // its window with it. Nothing is left to draw for.
+    guardNotifier_->setEnabled(false);
+    passwordOk_ = true;
+    close();
+  }
 }
 
-void SaverWindow::moved() {
+void SaverWindow::moved(int x, int y) {
   if (module_ || checkingPassword_) return;
+  // A move of no distance is not the user's, whichever way it came.
+  if (!moves_.isMove(x, y)) return;
   if (swallowNextInput_) {
     swallowNextInput_ = false;
     return;
   }
-  if (moveCount_ > svc_.state.settings.mouseSensitivity) {
-    input();
-    return;
+  if (moves_.count(svc_.state.settings.mouseSensitivity)) input();
+}
+
+void SaverWindow::resumeAfterRefusal(bool swallowNext) {
+  // The password was not given: the session goes on. The stop is taken
+  // back; a picture that a broken-off change left half prepared is dropped,
+  // and the change timer runs again unless a change or a transition under
+  // way will start it when it ends.
+  checkingPassword_ = false;
+  work_.stopRequested = false;
+  swallowNextInput_ = swallowNext;
+  if (!painting_ && !changeUnderway_ && !choosing_) {
+    working_.clear();
+    startChangeTimer();
   }
-  ++moveCount_;
+  update();
 }
 
 bool SaverWindow::verifyPassword() {
@@ -469,21 +554,26 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
     }
     return;
   }
-  if (!(module_ || env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
+  if (!(module_ || noLock_ || env.osPlatform == 2 || svc_.state.settings.usePassword == 0 || passwordOk_)) {
     checkingPassword_ = true;
     if (verifyPassword()) {
       passwordOk_ = true;
     } else {
       e->ignore();
-      work_.stopRequested = false;
-      checkingPassword_ = false;
-      swallowNextInput_ = true;
-      if (!painting_ && working_.contents() == 0) changeTimer_.start();
+      resumeAfterRefusal(true);  // the key that closed the dialog is not the next input
       return;
     }
   }
-  // Unload: the wallpaper once, then wait for image work.
+  // Unload: the wallpaper once, then wait for image work. The screen is
+  // given back first: the desktop's tools may take seconds, and the user
+  // is waiting for the desktop, not for them.
   if (wallpaperPending_ && svc_.wallpaper) {
+    frameTimer_.stop();
+    changeTimer_.stop();
+    releaseInput();
+    showCursor();
+    hide();
+    syncWithDisplay();
     svc_.wallpaper->ApplyWallpaper(isSet(wallpaperTiled_), wallpaperX_, wallpaperY_);
     wallpaperPending_ = false;
   }

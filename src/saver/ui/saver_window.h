@@ -22,6 +22,7 @@
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
 #include "qvolib32/transition.h"
+#include "saver/move_rule.h"
 #include "saver/paint_plan.h"
 #include "startup/startup.h"
 
@@ -55,8 +56,17 @@ class SaverWindow : public QWidget {
   // no input, shows no box and never maps a window of its own.
   void attachToHost(std::uint32_t window);
 
+  // Runs a session that asks for no password, though protection is on
+  // (it cannot lock here, or the desktop's locker does); `notice`, when not
+  // empty, stays on the screen to say so.
+  void runWithoutLock(std::string notice);
+
+  // True once the window has unloaded (the session is over), which can
+  // happen inside start() already, before any event loop runs.
+  bool ended() const { return unloaded_; }
+
   // For tests and checks: mouse-move events counted since the last change.
-  int moveCount() const { return moveCount_; }
+  int moveCount() const { return moves_.counted(); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -70,13 +80,17 @@ class SaverWindow : public QWidget {
   void paintBackdrop();
   void showFirstImage();
   void changeTick();
+  // One change; false when it was held off before it began.
+  bool changeNow();
   void stopChangingTick();
   Int16 chooseNextImage();
   void paintImage();
   void frameStep();
   void finishPaint();
+  void startChangeTimer();
+  void resumeAfterRefusal(bool swallowNext);
   void input();
-  void moved();
+  void moved(int x, int y);
   void guardMessages();
   bool verifyPassword();
   bool readyToClose();
@@ -103,9 +117,10 @@ class SaverWindow : public QWidget {
   bool changesStopped_ = false;
   bool longInterval_ = false;
   int tickCount_ = 0;
-  int moveCount_ = 0;
+  MoveRule moves_;
   int minutesShown_ = 0;
   int closeTries_ = 0;
+  int failedInARow_ = 0;  // changes in a row whose picture could not be prepared
   bool passwordOk_ = false;
   bool swallowNextInput_ = false;
   bool wallpaperPending_ = false;
@@ -117,8 +132,10 @@ class SaverWindow : public QWidget {
   std::unique_ptr<platform::guard::GuardClient> guard_;
   std::unique_ptr<QSocketNotifier> guardNotifier_;
   int typed_ = 0;  // characters typed into the guard's password entry
+  bool wrongPassword_ = false;  // the last try was refused; the prompt says so
   bool module_ = false;  // drawing for another screen saver
-  QPoint lastPointer_{-100000, -100000};  // where the pointer was last seen
+  bool noLock_ = false;  // protection is on, but this session does not lock
+  QString notice_;       // shown over the pictures for the whole session
 };
 
 inline constexpr const char* kEmptyQueueMessage = "There are no files in the Lumadex32 queue.  Screen saver can't run.";

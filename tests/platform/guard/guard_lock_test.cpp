@@ -201,6 +201,7 @@ class Probe {
 };
 
 constexpr std::uint32_t kReturn = 0xFF0D;
+constexpr std::uint32_t kControl = 0xFFE3;
 
 int countOf(const std::string& text, const std::string& what) {
   int n = 0;
@@ -211,8 +212,10 @@ int countOf(const std::string& text, const std::string& what) {
 // One run of the guard with the fake drawer.
 class GuardRun {
  public:
+  // `closedOutput`: started as screen lockers start their command, with
+  // standard output and error closed.
   explicit GuardRun(const testing::TempDir& dir, std::vector<std::string> env = {},
-                    std::string drawer = LUMADEX_FAKE_DRAWER_EXE)
+                    std::string drawer = LUMADEX_FAKE_DRAWER_EXE, bool closedOutput = false)
       : log_(dir.file("drawer-" + std::to_string(++runs_) + ".log")),
         err_(dir.file("guard-" + std::to_string(runs_) + ".err")) {
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
@@ -229,7 +232,12 @@ class GuardRun {
     envp.push_back(nullptr);
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (closedOutput) {
+      posix_spawn_file_actions_addclose(&fa, 1);
+      posix_spawn_file_actions_addclose(&fa, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&fa, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     started_ = nowMs();
     if (posix_spawn(&pid_, argp[0], &fa, nullptr, argp.data(), envp.data()) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&fa);
@@ -345,8 +353,8 @@ class PrivateServer {
 class GuardLockTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (!std::getenv("DISPLAY")) return;
     std::string display = server_.start();
+    if (display.empty() && !std::getenv("DISPLAY")) return;
     if (!display.empty()) setenv("DISPLAY", display.c_str(), 1);
     std::printf("lock tests on %s display %s\n", display.empty() ? "the shared" : "a private", std::getenv("DISPLAY"));
     dir_ = new testing::TempDir;
@@ -365,7 +373,7 @@ class GuardLockTest : public ::testing::Test {
     server_.stop();
   }
   void SetUp() override {
-    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Xvfb could not be started and there is no X display";
     ASSERT_TRUE(setOk_) << "could not set the test password";
     ASSERT_TRUE(probe.ok());
   }
@@ -382,9 +390,10 @@ class GuardLockTest : public ::testing::Test {
     EXPECT_TRUE(up) << run.stderrText();
     return up ? guard : xcb_window_t{XCB_WINDOW_NONE};
   }
-  // Presses a key for the drawer, which then asks for the password.
+  // Presses a key without text (Control) for the drawer, which then asks
+  // for the password; the entry opens empty.
   bool openPasswordEntry(GuardRun& run, int nth = 1) {
-    probe.type('q');
+    probe.type(kControl);
     return run.waitLogged("progress 0", 3000, nth) >= 0;
   }
 
@@ -533,8 +542,8 @@ TEST_F(GuardLockTest, AWrongPasswordStaysLockedAndIsAnsweredAfterTheDelay) {
     EXPECT_EQ(run.logged("result accepted"), -1);
     EXPECT_TRUE(run.running());
     EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
-    // The next try works.
-    ASSERT_TRUE(openPasswordEntry(run, 2));
+    // The entry stays open for the next try, which works.
+    EXPECT_EQ(run.logged("progress 0", 2), -1) << "the entry was opened again";
     probe.type(kPassword);
     probe.type(kReturn);
     EXPECT_EQ(run.exitStatus(3000), 0);
@@ -548,16 +557,15 @@ TEST_F(GuardLockTest, WithoutADrawerTheGuardStillTakesThePassword) {
     ASSERT_TRUE(waitUntil(3000, [&] { return probe.selectionOwner() != XCB_WINDOW_NONE; }));
     EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
     EXPECT_EQ(probe.pixel(5, 5), kBackground);
-    probe.type('q');  // opens the entry, as a drawer would
+    probe.type(kControl);  // opens the entry, as a drawer would
     probe.type("wrong");
     probe.type(kReturn);
     sleepMs(50);
     EXPECT_TRUE(run.running());
     EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
     // After the held-back refusal (the delay runs from the end of the
-    // check, which takes up to a few hundred ms) a key opens the entry again.
+    // check, which takes up to a few hundred ms) the entry takes the next try.
     sleepMs(static_cast<int>(WrongAnswerDelay(1).count()) + 1000);
-    probe.type('q');
     probe.type(kPassword);
     probe.type(kReturn);
     EXPECT_EQ(run.exitStatus(2000), 0) << run.stderrText();
@@ -583,11 +591,47 @@ TEST_F(GuardLockTest, ADrawerThatKeepsCrashingIsRestartedLessOftenAndTheLockHold
   EXPECT_EQ(probe.topmost(), probe.selectionOwner());
   EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
   // While the drawer is down (1.6 s now), the password still ends the session.
-  probe.type('q');
+  probe.type(kControl);
   probe.type(kPassword);
   probe.type(kReturn);
   EXPECT_EQ(run.exitStatus(3000), 0) << run.stderrText();
   std::printf("drawer started %d times\n", run.count("started"));
+}
+
+TEST_F(GuardLockTest, WithItsOutputClosedTheRightPasswordStillGivesTheScreenBack) {
+  // What the guard prints (a drawer's death, an ignored signal) must not
+  // reach its X connection, which would then never answer the unlock.
+  for (int round = 0; round < kRounds / 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    GuardRun run(*dir_, {"FAKE_DRAWER_CRASH_MS=300"}, LUMADEX_FAKE_DRAWER_EXE, true);
+    ASSERT_NE(waitLocked(run), XCB_WINDOW_NONE);
+    ASSERT_GE(run.waitLogged("crash", 3000), 0);
+    kill(run.pid(), SIGTERM);
+    sleepMs(100);
+    EXPECT_TRUE(run.running());
+    probe.type(kControl);
+    probe.type(kPassword);
+    probe.type(kReturn);
+    // The check itself takes a few hundred ms; the screen comes back within a
+    // second of it.
+    bool freed = waitUntil(3000, [&] { return probe.grabKeyboard() == XCB_GRAB_STATUS_SUCCESS; });
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(run.exitStatus(1500), 0);
+    EXPECT_EQ(probe.selectionOwner(), XCB_WINDOW_NONE);
+  }
+}
+
+TEST_F(GuardLockTest, TheKeyThatOpensTheEntryIsThePasswordsFirstCharacter) {
+  for (int round = 0; round < kRounds / 4; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    GuardRun run(*dir_);
+    ASSERT_NE(waitLocked(run), XCB_WINDOW_NONE);
+    probe.type(kPassword[0]);
+    ASSERT_GE(run.waitLogged("progress 1", 3000), 0) << "the opening key was lost";
+    probe.type(kPassword + 1);
+    probe.type(kReturn);
+    EXPECT_EQ(run.exitStatus(3000), 0);
+  }
 }
 
 TEST_F(GuardLockTest, ADrawerThatNeverAsksForThePasswordIsRestarted) {

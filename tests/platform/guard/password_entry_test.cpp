@@ -76,15 +76,34 @@ TEST_F(PasswordEntryTest, WrongPasswordIsAnsweredOnlyAfterAGrowingDelay) {
     EXPECT_TRUE(entry.tick(t0 + milliseconds(1000 * failure - 1)).toDrawer.empty());
     r = entry.tick(t0 + milliseconds(1000 * failure));
     EXPECT_EQ(r.toDrawer, std::vector<Message>{passwordResult(PasswordOutcome::Refused)});
-    EXPECT_FALSE(entry.consumesKeys());
+    EXPECT_TRUE(entry.consumesKeys());  // open for the next try
     EXPECT_EQ(entry.failures(), failure);
     t0 += milliseconds(1000 * failure);
   }
   EXPECT_EQ(checked.size(), 3u);  // the keys typed during the delays were never checked
-  // The next try starts empty and can succeed.
-  entry.request(t0);
+  // The next try starts empty (a request changes nothing) and can succeed.
+  EXPECT_EQ(entry.request(t0).toDrawer, std::vector<Message>{passwordProgress(0)});
   type("s3same", t0);
   EXPECT_TRUE(entry.key(kind(EntryKey::Kind::Enter), t0).unlock);
+}
+
+TEST_F(PasswordEntryTest, TheOpeningKeyIsTheFirstCharacter) {
+  EXPECT_EQ(entry.request(t0, "s").toDrawer, std::vector<Message>{passwordProgress(1)});
+  type("3same", t0);
+  EXPECT_TRUE(entry.key(kind(EntryKey::Kind::Enter), t0).unlock);
+  EXPECT_EQ(checked, std::vector<std::string>{"s3same"});
+}
+
+TEST_F(PasswordEntryTest, AnOpenEntryAfterARefusalIsCancelledWhenLeftAlone) {
+  entry.request(t0);
+  type("guess", t0);
+  entry.key(kind(EntryKey::Kind::Enter), t0);
+  Clock::time_point refused = t0 + milliseconds(1000);
+  ASSERT_EQ(entry.tick(refused).toDrawer, std::vector<Message>{passwordResult(PasswordOutcome::Refused)});
+  EXPECT_TRUE(entry.tick(refused + kEntryTimeout - milliseconds(1)).toDrawer.empty());
+  EXPECT_EQ(entry.tick(refused + kEntryTimeout).toDrawer,
+            std::vector<Message>{passwordResult(PasswordOutcome::Cancelled)});
+  EXPECT_FALSE(entry.consumesKeys());
 }
 
 TEST_F(PasswordEntryTest, EscapeAndIdlenessCancelWithoutChecking) {
