@@ -69,7 +69,7 @@ inline constexpr int kExitLineX1 = 440;
 inline constexpr Box kWallpaperBox{94, 129, 323, 29};
 
 // "Entry" page: the inner frame, centred vertically in the page.
-inline constexpr int kEntryInnerWidth = 500;
+inline constexpr int kEntryInnerWidth = 460;
 inline constexpr int kEntryInnerHeight = 160;
 inline constexpr Box kEntryInner{25, (kPage.h - kEntryInnerHeight) / 2, kEntryInnerWidth, kEntryInnerHeight};
 
