@@ -40,13 +40,14 @@ QApplication& App() {
   static int argc = 1;
   static char name[] = "config_window_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication a(argc, argv);
-  static bool once = [] {
+  // Never destroyed: the test input devices that QTest makes must not
+  // outlive the application at exit.
+  static QApplication* a = [] {
+    auto* app = new QApplication(argc, argv);
     QApplication::setPalette(KnownPalette());
-    return true;
+    return app;
   }();
-  (void)once;
-  return a;
+  return *a;
 }
 
 Rgb RgbOf(QPalette::ColorRole r) { return ToRgb(KnownPalette().color(r)); }

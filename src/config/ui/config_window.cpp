@@ -91,7 +91,6 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   propertiesFrame_->setFrameShape(QFrame::StyledPanel);
   note_ = Place(new QLabel(QString::fromUtf8(kCompanionNoteText), client), "companionNote", layout::kCompanionNote);
   note_->setWordWrap(true);
-  note_->setAttribute(Qt::WA_TranslucentBackground);
   note_->hide();
 
   auto* images = new QFrame(client);

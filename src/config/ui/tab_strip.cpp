@@ -24,7 +24,6 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
     label->setObjectName(QString("tab%1").arg(i));
     label->setAlignment(Qt::AlignCenter);
     label->setFont(captionFont);
-    label->setAttribute(Qt::WA_TranslucentBackground);
     places_[static_cast<size_t>(i)] = {layout::TabLabelLeft(i), layout::kTabLabelTop};
     label->setGeometry(places_[static_cast<size_t>(i)].left, layout::kTabLabelTop, layout::kTabLabelWidth,
                        layout::kTabLabelHeight);
