@@ -35,7 +35,7 @@ install: build
 uninstall:
 	@[ -f $(BUILD)/install_manifest.txt ] || { echo "nothing installed from $(BUILD)"; exit 0; }
 	xargs -d '\n' rm -f < $(BUILD)/install_manifest.txt
-	rmdir --ignore-fail-on-non-empty $(PREFIX)/share/lumadex32/support $(PREFIX)/share/lumadex32 2>/dev/null || true
+	rmdir --ignore-fail-on-non-empty $(PREFIX)/share/lumadex32/support/help $(PREFIX)/share/lumadex32/support $(PREFIX)/share/lumadex32 2>/dev/null || true
 	rm -f $(BUILD)/install_manifest.txt
 
 clean:

@@ -16,6 +16,7 @@
 #include "config/layout.h"
 #include "config/menu_table.h"
 #include "config/ui/config_window.h"
+#include "platform/help_viewer.h"
 #include "support/temp_dir.h"
 
 namespace lumadex::config::ui {
@@ -71,7 +72,7 @@ class ConfigWindowTest : public ::testing::Test {
         [this](const std::string& t) { return windows.count(t) > 0; },
         [this](unsigned long id) { panes.push_back(id); },
         [this](const std::vector<std::string>& argv) { started.push_back(argv); },
-        [this](const std::string& p) { return files.count(p) > 0; }, nullptr});
+        [this](const std::string& p) { return files.count(p) > 0; }, help});
     window->load();
     if (show) {
       window->show();
@@ -99,6 +100,7 @@ class ConfigWindowTest : public ::testing::Test {
   std::set<std::string> windows, files;
   std::vector<unsigned long> panes;
   std::vector<std::vector<std::string>> started;
+  platform::HelpViewer* help = nullptr;
   std::unique_ptr<ConfigWindow> window;
 };
 
@@ -322,6 +324,21 @@ TEST_F(ConfigWindowTest, EditImageShowsOnlyWhenTheEditorExistsAndStartsIt) {
   window->editSelectedImage();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], std::vector<std::string>{dir.file("rastelo/rstv32")});
+}
+
+TEST_F(ConfigWindowTest, HelpOpensOnContentsThenOnTheLastTabAndClosesWithTheWindow) {
+  platform::HelpViewer viewer(std::string(LUMADEX_BUILD_SUPPORT_DIR) + "/help");
+  help = &viewer;
+  open();
+  window->action("helpTopics")->trigger();
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_EQ(viewer.tabs()->currentIndex(), 0);
+  EXPECT_TRUE(window->core().state().helpShown);
+  viewer.tabs()->setCurrentIndex(1);
+  QTest::mouseClick(find<QLabel>("helpPicture"), Qt::LeftButton);
+  EXPECT_EQ(viewer.tabs()->currentIndex(), 1);
+  ASSERT_TRUE(window->close());
+  EXPECT_FALSE(viewer.isVisible());
 }
 
 }  // namespace
