@@ -11,6 +11,7 @@
 #include <QTextBrowser>
 #include <QWidget>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,23 @@ class HelpViewer : public QWidget {
   QListWidget* index_;
   QTextBrowser* page_;
   std::string shownTitle_;
+};
+
+// The viewer made on first use, so that a window whose help is never opened
+// pays nothing for it at start-up.
+class HelpHolder {
+ public:
+  explicit HelpHolder(std::string folder) : folder_(std::move(folder)) {}
+  HelpViewer& viewer() {
+    if (!viewer_) viewer_ = std::make_unique<HelpViewer>(folder_);
+    return *viewer_;
+  }
+  // The viewer if it has been made, else null.
+  HelpViewer* existing() const { return viewer_.get(); }
+
+ private:
+  std::string folder_;
+  std::unique_ptr<HelpViewer> viewer_;
 };
 
 }  // namespace lumadex::platform

@@ -25,7 +25,7 @@
 namespace lumadex::startup {
 
 int QtModeRunner::runConfigure() {
-  platform::HelpViewer help(state_.env.installPath + "/help");
+  platform::HelpHolder help(state_.env.installPath + "/help");
   imaging::ImageWorkFlags work;
   config::CloseTries closeTries;
   config::ui::ConfigWindowServices services{

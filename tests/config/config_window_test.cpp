@@ -100,7 +100,7 @@ class ConfigWindowTest : public ::testing::Test {
   std::set<std::string> windows, files;
   std::vector<unsigned long> panes;
   std::vector<std::vector<std::string>> started;
-  platform::HelpViewer* help = nullptr;
+  platform::HelpHolder* help = nullptr;
   std::unique_ptr<ConfigWindow> window;
 };
 
@@ -327,10 +327,13 @@ TEST_F(ConfigWindowTest, EditImageShowsOnlyWhenTheEditorExistsAndStartsIt) {
 }
 
 TEST_F(ConfigWindowTest, HelpOpensOnContentsThenOnTheLastTabAndClosesWithTheWindow) {
-  platform::HelpViewer viewer(std::string(LUMADEX_BUILD_SUPPORT_DIR) + "/help");
-  help = &viewer;
+  platform::HelpHolder holder(std::string(LUMADEX_BUILD_SUPPORT_DIR) + "/help");
+  help = &holder;
   open();
+  EXPECT_EQ(holder.existing(), nullptr);  // made when first asked for
   window->action("helpTopics")->trigger();
+  ASSERT_NE(holder.existing(), nullptr);
+  platform::HelpViewer& viewer = *holder.existing();
   EXPECT_TRUE(viewer.isVisible());
   EXPECT_EQ(viewer.tabs()->currentIndex(), 0);
   EXPECT_TRUE(window->core().state().helpShown);

@@ -302,7 +302,7 @@ void ConfigWindow::clearSelection() {
 void ConfigWindow::startCloseTimer() { closeTimer_.start(); }
 
 void ConfigWindow::closeCompanions() {
-  if (s_.help) s_.help->quit();
+  if (s_.help && s_.help->existing()) s_.help->existing()->quit();
   setAcceptDrops(false);
 }
 
@@ -334,7 +334,7 @@ void ConfigWindow::editSelectedImage() {
 
 void ConfigWindow::showHelpTopics() {
   if (!s_.help) return;
-  s_.help->showTopics(!core_.state().helpShown);
+  s_.help->viewer().showTopics(!core_.state().helpShown);
   core_.state().helpShown = true;
 }
 

@@ -31,7 +31,7 @@
 #include "queue/observer.h"
 
 namespace lumadex::platform {
-class HelpViewer;
+class HelpHolder;
 }
 
 namespace lumadex::config::ui {
@@ -53,7 +53,7 @@ struct ConfigWindowServices {
   // Tells whether a file exists (the external editor).
   std::function<bool(const std::string&)> fileExists;
   // The help viewer, owned by the caller; may be null.
-  platform::HelpViewer* help = nullptr;
+  platform::HelpHolder* help = nullptr;
 };
 
 // The window's drawing surface: the monitor and the toolbar edges, kept.
