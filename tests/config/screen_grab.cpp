@@ -2,16 +2,21 @@
 // Writes a part of the X display to a PNG file, for the README screenshot
 // and for looking at what an end-to-end test saw:
 //   screen_grab OUT.png [X Y W H]
+//   screen_grab OUT.png --window   (the smallest box holding every pixel
+//                                   that is not black: the one window on a
+//                                   bare black screen)
 #include <QImage>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 6) {
-    std::fprintf(stderr, "usage: %s OUT.png [X Y W H]\n", argv[0]);
+  const bool window = argc == 3 && std::string(argv[2]) == "--window";
+  if (argc != 2 && argc != 6 && !window) {
+    std::fprintf(stderr, "usage: %s OUT.png [X Y W H | --window]\n", argv[0]);
     return 2;
   }
   xcb_connection_t* c = xcb_connect(nullptr, nullptr);
@@ -37,7 +42,20 @@ int main(int argc, char** argv) {
     return 1;
   }
   QImage img(xcb_get_image_data(r), w, h, w * 4, QImage::Format_RGB32);
-  const bool ok = img.copy().save(QString::fromLocal8Bit(argv[1]));
+  QRect box(0, 0, w, h);
+  if (window) {
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        if ((img.pixel(i, j) & 0xFFFFFF) != 0) {
+          x0 = std::min(x0, i);
+          y0 = std::min(y0, j);
+          x1 = std::max(x1, i);
+          y1 = std::max(y1, j);
+        }
+    if (x1 >= 0) box = QRect(QPoint(x0, y0), QPoint(x1, y1));
+  }
+  const bool ok = img.copy(box).save(QString::fromLocal8Bit(argv[1]));
   std::free(r);
   xcb_disconnect(c);
   return ok ? 0 : 1;
