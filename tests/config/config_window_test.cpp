@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "config/layout.h"
 #include "config/menu_table.h"
 #include "config/ui/config_window.h"
+#include "config/ui/icons.h"
 #include "platform/help_viewer.h"
 #include "support/temp_dir.h"
 
@@ -141,6 +143,9 @@ TEST_F(ConfigWindowTest, EveryElementSitsWhereTheLayoutTablePutsIt) {
   for (int i = 0; i < 4; ++i) EXPECT_EQ(window->tabStrip()->caption(i)->x(), 4 + 67 * i) << i;
   EXPECT_EQ(window->backdrop()->size(), QSize(557, 416));
   EXPECT_EQ(window->windowTitle().toStdString(), "Lumadex32 Image Screen Saver");
+  // Centred across, and at (screen height - 459) / 2 from the top.
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(window->pos(), QPoint((screen.width() - 563) / 2, layout::WindowTop(screen.height())));
   EXPECT_EQ(layout::WindowTop(768), 154);
   EXPECT_EQ(layout::WindowTop(480), 0);
 }
@@ -324,6 +329,21 @@ TEST_F(ConfigWindowTest, EditImageShowsOnlyWhenTheEditorExistsAndStartsIt) {
   window->editSelectedImage();
   ASSERT_EQ(started.size(), 1u);
   EXPECT_EQ(started[0], std::vector<std::string>{dir.file("rastelo/rstv32")});
+}
+
+TEST(Pictures, EveryPictureIsDrawnAtTheScreensDensity) {
+  App();
+  for (int i = 0; i <= static_cast<int>(Picture::Window); ++i) {
+    for (qreal ratio : {1.0, 2.0}) {
+      const QImage img = DrawPicture(static_cast<Picture>(i), 24, 24, ratio).toImage();
+      ASSERT_EQ(img.size(), QSize(qRound(24 * ratio), qRound(24 * ratio))) << i;
+      int inked = 0;
+      for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) inked += qAlpha(img.pixel(x, y)) > 128;
+      EXPECT_GT(inked, img.width() * img.height() / 10) << "picture " << i << " at " << ratio;
+    }
+  }
+  EXPECT_FALSE(WindowIcon().isNull());
 }
 
 TEST_F(ConfigWindowTest, HelpOpensOnContentsThenOnTheLastTabAndClosesWithTheWindow) {
