@@ -48,28 +48,36 @@ class Screen {
     if (c_) xcb_disconnect(c_);
   }
   bool ok() const { return c_; }
-  // Reads the whole screen; false when that fails.
-  bool grab() {
+  // Reads a part of the screen (small, so that polling stays quick);
+  // false when that fails. Points are screen coordinates.
+  bool grab(int x, int y, int w, int h) {
     auto* r = xcb_get_image_reply(c_,
-                                  xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, s_->root, 0, 0, s_->width_in_pixels,
-                                                s_->height_in_pixels, ~0u),
+                                  xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, s_->root, static_cast<int16_t>(x),
+                                                static_cast<int16_t>(y), static_cast<uint16_t>(w),
+                                                static_cast<uint16_t>(h), ~0u),
                                   nullptr);
     if (!r) return false;
     const std::uint8_t* d = xcb_get_image_data(r);
     pixels_.assign(d, d + xcb_get_image_data_length(r));
     std::free(r);
+    gx_ = x;
+    gy_ = y;
+    gw_ = w;
+    gh_ = h;
     return true;
   }
   int width() const { return s_->width_in_pixels; }
   int height() const { return s_->height_in_pixels; }
   Rgb at(int x, int y) const {
-    const size_t i = (static_cast<size_t>(y) * width() + x) * 4;
+    if (x < gx_ || y < gy_ || x >= gx_ + gw_ || y >= gy_ + gh_) return {-1, -1, -1};
+    const size_t i = (static_cast<size_t>(y - gy_) * gw_ + (x - gx_)) * 4;
     return {pixels_[i + 2], pixels_[i + 1], pixels_[i]};
   }
-  // The top-left pixel of the monitor's 2 x 2 green power light.
+  // The top-left pixel of the monitor's 2 x 2 green power light, in the
+  // part last read.
   std::optional<std::pair<int, int>> powerLight() const {
-    for (int y = 0; y + 1 < height(); ++y)
-      for (int x = 0; x + 1 < width(); ++x)
+    for (int y = gy_; y + 1 < gy_ + gh_; ++y)
+      for (int x = gx_; x + 1 < gx_ + gw_; ++x)
         if (at(x, y).is(0, 255, 0) && at(x + 1, y + 1).is(0, 255, 0) && !at(x - 1, y).is(0, 255, 0)) return {{x, y}};
     return std::nullopt;
   }
@@ -78,7 +86,12 @@ class Screen {
   xcb_connection_t* c_ = nullptr;
   xcb_screen_t* s_ = nullptr;
   std::vector<std::uint8_t> pixels_;
+  int gx_ = 0, gy_ = 0, gw_ = 0, gh_ = 0;
 };
+
+// Where the window's monitor lands: the window is centred on the screen, so
+// its power light is in this box whatever the menu bar's height.
+constexpr int kLightBoxX = 250, kLightBoxY = 250, kLightBoxW = 300, kLightBoxH = 250;
 
 bool IsPicture(Rgb c) { return !c.is(0, 0, 0) && !c.is(192, 192, 192); }
 
@@ -165,13 +178,13 @@ int main(int argc, char** argv) {
     pid_t pid = Start(s, "/C");
     std::optional<std::pair<int, int>> light;
     while (!light && Clock::now() - t0 < 20s)
-      if (screen.grab()) light = screen.powerLight();
+      if (screen.grab(kLightBoxX, kLightBoxY, kLightBoxW, kLightBoxH)) light = screen.powerLight();
     if (light) {
       painted.push_back(Ms(Clock::now() - t0));
       // The pane's centre, from the power light's place in the monitor.
       const int cx = light->first - (20 + 105) + 37 + 76, cy = light->second - (41 + 150) + 58 + 57;
       bool shown = false;
-      while (!shown && Clock::now() - t0 < 30s) shown = screen.grab() && IsPicture(screen.at(cx, cy));
+      while (!shown && Clock::now() - t0 < 30s) shown = screen.grab(cx, cy, 1, 1) && IsPicture(screen.at(cx, cy));
       if (shown) pane.push_back(Ms(Clock::now() - t0));
     }
     EndAll(pid, s);
@@ -180,7 +193,8 @@ int main(int argc, char** argv) {
     pid = Start(s, "/S");
     bool shown = false;
     while (!shown && Clock::now() - t1 < 20s)
-      shown = screen.grab() && IsPicture(screen.at(screen.width() / 2, screen.height() / 2));
+      shown = screen.grab(screen.width() / 2, screen.height() / 2, 1, 1) &&
+              IsPicture(screen.at(screen.width() / 2, screen.height() / 2));
     if (shown) saver.push_back(Ms(Clock::now() - t1));
     EndAll(pid, s);
   }
