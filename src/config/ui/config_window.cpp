@@ -181,6 +181,13 @@ QAction* ConfigWindow::action(const std::string& name) const {
 
 void ConfigWindow::load() {
   s_.env.loading = true;
+  initConfigControls();
+  s_.env.loading = true;
+  core_.loadPropertyPage();
+  s_.env.loading = false;
+}
+
+void ConfigWindow::initConfigControls() {
   // The settings and the queue.
   queue::SplitPath(s_.env.queueFilePath, s_.queue.pathParts);
   pointQueueFileList(s_.queue.pathParts.folder);
@@ -195,14 +202,11 @@ void ConfigWindow::load() {
   QPalette panePalette = pane_->palette();
   panePalette.setColor(QPalette::Window, FromColorValue(controls.paneColor));
   pane_->setPalette(panePalette);
-  layoutWindow();
+  layoutConfigWindow();
   clearSelection();
-  s_.env.loading = true;
-  core_.loadPropertyPage();
-  s_.env.loading = false;
 }
 
-void ConfigWindow::layoutWindow() {
+void ConfigWindow::layoutConfigWindow() {
   const int menuHeight = menuBar()->sizeHint().height();
   setFixedSize(layout::kClientWidth, layout::kClientHeight + menuHeight);
   if (QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -119,7 +119,11 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
 
   void buildMenus();
   void buildToolbar(QWidget* client);
-  void layoutWindow();
+  // Settings and queue loaded, every settings control set, the layout
+  // done; ends with the selection cleared, which lowers Loading.
+  void initConfigControls();
+  // Places the window and decides whether the edit command is offered.
+  void layoutConfigWindow();
   void drawToolbarEdges();
   void setNoteColor(QPalette::ColorRole role);
 
@@ -151,7 +155,7 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
   QTimer companionTimer_;  // Timer1
   QTimer closeTimer_;      // Timer2
   std::string editCommand_;
-  std::string queueFolder_;
+  std::string queueFolder_;  // the folder whose queue files the queue-file popup offers
   bool paintQueued_ = false;
 };
 
