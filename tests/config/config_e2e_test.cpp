@@ -226,10 +226,16 @@ class ConfigE2E : public ::testing::Test {
       ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
       ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
       ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::unsetenv("XDG_CURRENT_DESKTOP");
-      ::unsetenv("PULSE_SERVER");
+      // The desktop's look and scaling stay out: the test reads pixels at
+      // known places.
+      for (const char* v : {"XDG_CURRENT_DESKTOP", "PULSE_SERVER", "QT_STYLE_OVERRIDE", "QT_QPA_PLATFORMTHEME",
+                            "QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING", "QT_FONT_DPI"})
+        ::unsetenv(v);
       if (FILE* f = std::freopen(dir.file(log).c_str(), "w", stderr)) (void)f;
-      ::execl(LUMADEX32_BIN, LUMADEX32_BIN, args.c_str(), static_cast<char*>(nullptr));
+      if (args.empty())
+        ::execl(LUMADEX32_BIN, LUMADEX32_BIN, static_cast<char*>(nullptr));
+      else
+        ::execl(LUMADEX32_BIN, LUMADEX32_BIN, args.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     return pid;
@@ -238,9 +244,10 @@ class ConfigE2E : public ::testing::Test {
   std::string logs() {
     return lumadex::testing::ReadText(dir.file("config.log")) + lumadex::testing::ReadText(dir.file("second.log"));
   }
-  // Starts "/C" and waits for its one pane child; fills paneX, paneY.
-  void openWindow() {
-    config_ = start("/C", "config.log");
+  // Starts "/C" (or the program with no argument) and waits for its one
+  // pane child; fills paneX, paneY.
+  void openWindow(const std::string& args = "/C") {
+    config_ = start(args, "config.log");
     ASSERT_TRUE(Within(20s, [&] { return !PaneChildren(display).empty(); })) << logs();
     std::this_thread::sleep_for(500ms);
     auto children = PaneChildren(display);
@@ -301,6 +308,11 @@ TEST_F(ConfigE2E, WindowRunsOnePaneChildThatFollowsTheSettingsAndEndsWithTheWind
   xp->click(ox, oy);
   EXPECT_TRUE(Within(5s, [&] { return Ended(config_); })) << logs();
   EXPECT_TRUE(Within(8s, [&] { return ::kill(child.pid, 0) != 0; })) << "the pane child outlived its window";
+}
+
+TEST_F(ConfigE2E, ABareStartOpensTheWindowToo) {
+  openWindow("");
+  EXPECT_TRUE(Within(15s, [&] { return paneShowsAPicture(); })) << logs();
 }
 
 TEST_F(ConfigE2E, CompanionWindowOnTheSameQueueBringsUpTheNote) {
