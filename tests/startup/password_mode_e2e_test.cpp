@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// "/A" end to end: the real program on the X display opens its password
-// dialog; with a password set, the dialog asks for the old one first.
+// "/A" end to end: the real program, on an X display of the test's own,
+// opens its password dialog; with a password set, the dialog asks for the
+// old one first.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -14,6 +15,7 @@
 #include "platform/file_store.h"
 #include "platform/password.h"
 #include "platform/x11_windows.h"
+#include "support/private_session.h"
 #include "support/temp_dir.h"
 
 namespace lumadex {
@@ -49,7 +51,12 @@ void stop(pid_t pid) {
 }
 
 TEST(PasswordModeE2E, OpensTheChangeDialogOnTheDisplay) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs an X display (the suite runs under xvfb-run)";
+  // An X server of the test's own: the shared one is reset by the X server
+  // whenever its last client leaves, and other tests come and go on it.
+  lumadex::testing::PrivateXServer server;
+  const std::string display = server.start();
+  if (display.empty()) GTEST_SKIP() << "Xvfb could not be started";
+  ::setenv("DISPLAY", display.c_str(), 1);
   lumadex::testing::TempDir dir;
   pid_t pid = start(dir.path(), "/A");
   EXPECT_TRUE(waitForWindow("Change Password", std::chrono::seconds(60)))
