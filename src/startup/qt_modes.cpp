@@ -10,7 +10,12 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "config/ui/config_window.h"
+#include "platform/detached_process.h"
+#include "platform/help_viewer.h"
 #include "platform/password.h"
+#include "platform/x11_windows.h"
+#include "queue/paths.h"
 #include "platform/file_store.h"
 #include "platform/guard/guard_client.h"
 #include "platform/password_dialogs.h"
@@ -23,14 +28,27 @@
 
 namespace lumadex::startup {
 
-int QtModeRunner::notYetAvailable(const char* what, bool showBox) {
-  std::string text = std::string("The ") + what + " is not part of this version of Lumadex32 yet.";
-  std::cerr << "lumadex32: " << text << '\n';
-  if (showBox) boxes_.message(text);
-  return 2;
+int QtModeRunner::runConfigure() {
+  platform::HelpHolder help(state_.env.installPath + "/help");
+  imaging::ImageWorkFlags work;
+  config::CloseTries closeTries;
+  config::ui::ConfigWindowServices services{
+      state_.env, state_.settings, state_.queue, work, closeTries, reg_, boxes_, profilePath_,
+      [](const std::string& title) { return platform::X11WindowTitled(title); },
+      // The live preview is this program again in its "/W" mode, drawing into
+      // the pane; it ends by itself when the pane goes.
+      [](unsigned long pane) {
+        platform::StartDetached({platform::ProgramPath(), "/w" + std::to_string(pane)}, platform::StartPriority::Idle);
+      },
+      [](const std::vector<std::string>& argv) { platform::StartDetached(argv); },
+      [](const std::string& path) { return queue::FileExists(path) == -1; },
+      &help};
+  config::ui::ConfigWindow window(services);
+  window.load();
+  QObject::connect(&window, &config::ui::ConfigWindow::closed, qApp, &QApplication::quit, Qt::QueuedConnection);
+  window.show();
+  return QApplication::exec();
 }
-
-int QtModeRunner::runConfigure() { return notYetAvailable("configuration window", true); }
 int QtModeRunner::runSaver() {
   if (moduleWindow_ != 0) {
     // Another screen saver runs us in its window and does the locking.

@@ -28,7 +28,6 @@ class QtModeRunner : public ModeRunner {
   void setModuleWindow(std::uint32_t window) { moduleWindow_ = window; }
 
  private:
-  int notYetAvailable(const char* what, bool showBox);
   // Replaces this process with the lock guard, which runs the saver again
   // under its grabs. Returns only when that fails.
   int execGuard();

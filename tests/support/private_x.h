@@ -1,58 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An X server of a test's own (Xvfb on a free display number), so that no
-// other test's windows, grabs or pointer moves can reach it, and a reader of
-// the pixels it shows.
+// Reading what an X server shows: single pixels of the root window, for
+// end-to-end tests that bring up a server of their own.
 #pragma once
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "support/private_x_server.h"
+
 namespace lumadex::testing {
-
-class PrivateXServer {
- public:
-  // Starts the server; the display name, or "" when none could start.
-  std::string start(const char* screen = "1024x768x24") {
-    int fds[2];
-    if (::pipe(fds) != 0) return {};
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::close(fds[0]);
-      int null = ::open("/dev/null", O_WRONLY);
-      if (null >= 0) ::dup2(null, 2);
-      std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ::close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    char ch;
-    while (pid_ > 0 && ::poll(&p, 1, 10000) == 1 && ::read(fds[0], &ch, 1) == 1 && ch != '\n') number += ch;
-    ::close(fds[0]);
-    if (number.empty()) stop();
-    return number.empty() ? std::string() : ":" + number;
-  }
-  void stop() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    pid_ = -1;
-  }
-  ~PrivateXServer() { stop(); }
-
- private:
-  pid_t pid_ = -1;
-};
 
 struct Rgb {
   int r, g, b;

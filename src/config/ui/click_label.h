@@ -1,0 +1,31 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// A label that reports mouse releases on itself: the tab captions and the
+// toolbar pictures.
+#pragma once
+
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace lumadex::config::ui {
+
+class ClickLabel : public QLabel {
+  Q_OBJECT
+ public:
+  using QLabel::QLabel;
+
+ signals:
+  void pressed();
+  void released();
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) emit pressed();
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit released();
+  }
+};
+
+}  // namespace lumadex::config::ui

@@ -1,0 +1,75 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The help viewer: a window with a contents tab, an index tab and the topic
+// pages, read from the help folder installed with the support files.
+#pragma once
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTextBrowser>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/help_index.h"
+
+namespace lumadex::platform {
+
+class HelpViewer : public QWidget {
+  Q_OBJECT
+ public:
+  // `folder` holds topics.lst and the pages.
+  explicit HelpViewer(std::string folder);
+
+  // Opens the help topics: on the contents tab when `contentsTab`, else on
+  // the tab last used.
+  void showTopics(bool contentsTab);
+  // Opens the topic of a context number; false (and the contents shown)
+  // when there is no such topic.
+  bool showContext(int context);
+  // Closes the viewer.
+  void quit();
+
+  const std::vector<HelpTopic>& topics() const { return topics_; }
+  QTabWidget* tabs() const { return tabs_; }
+  QTextBrowser* page() const { return page_; }
+  // The title of the topic shown, or empty.
+  const std::string& shownTitle() const { return shownTitle_; }
+
+ private:
+  void open(const HelpTopic& t);
+  void fillIndex(const QString& filter);
+  void present();
+
+  std::string folder_;
+  std::vector<HelpTopic> topics_;
+  QTabWidget* tabs_;
+  QListWidget* contents_;
+  QLineEdit* indexFilter_;
+  QListWidget* index_;
+  QTextBrowser* page_;
+  std::string shownTitle_;
+};
+
+// The viewer made on first use, so that a window whose help is never opened
+// pays nothing for it at start-up.
+class HelpHolder {
+ public:
+  explicit HelpHolder(std::string folder) : folder_(std::move(folder)) {}
+  HelpViewer& viewer() {
+    if (!viewer_) viewer_ = std::make_unique<HelpViewer>(folder_);
+    return *viewer_;
+  }
+  // The viewer if it has been made, else null.
+  HelpViewer* existing() const { return viewer_.get(); }
+
+ private:
+  std::string folder_;
+  std::unique_ptr<HelpViewer> viewer_;
+};
+
+}  // namespace lumadex::platform

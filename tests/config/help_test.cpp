@@ -1,0 +1,120 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The help: the table of topics, the pages installed with the support
+// files (every dialog's context number opens a page of its own, every link
+// leads somewhere), and the viewer's tabs as the configuration window uses
+// them.
+#include <QApplication>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "config/help_contexts.h"
+#include "platform/help_viewer.h"
+
+namespace lumadex::platform {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "help_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+std::string HelpFolder() {
+  return std::string(LUMADEX_BUILD_SUPPORT_DIR) + "/help";
+}
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(HelpIndex, ParsesTopicsAndSkipsWhatIsNotOne) {
+  auto topics = ParseHelpIndex(
+      "# comment\n"
+      "12|thumbs.html|The browser|thumbnails, browser\r\n"
+      "\n"
+      "x|bad.html|Not a number\n"
+      "3|missing-title.html|\n"
+      "0|intro.html|Welcome\n");
+  ASSERT_EQ(topics.size(), 2u);
+  EXPECT_EQ(topics[0].context, 12);
+  EXPECT_EQ(topics[0].file, "thumbs.html");
+  EXPECT_EQ(topics[0].keywords, (std::vector<std::string>{"thumbnails", "browser"}));
+  EXPECT_EQ(topics[1].title, "Welcome");
+  EXPECT_EQ(TopicForContext(topics, 12)->file, "thumbs.html");
+  EXPECT_FALSE(TopicForContext(topics, 0));
+  EXPECT_FALSE(TopicForContext(topics, 99));
+}
+
+TEST(HelpPages, EveryTopicAndEveryLinkIsThere) {
+  const auto topics = ParseHelpIndex(Read(HelpFolder() + "/" + kHelpIndexFile));
+  ASSERT_GE(topics.size(), 10u) << HelpFolder();
+  std::set<std::string> files;
+  for (const HelpTopic& t : topics) {
+    const std::string page = Read(HelpFolder() + "/" + t.file);
+    EXPECT_GT(page.size(), 300u) << t.file;
+    EXPECT_NE(page.find("<h1>" + t.title + "</h1>"), std::string::npos) << t.file;
+    EXPECT_TRUE(files.insert(t.file).second) << t.file << " listed twice";
+    QRegularExpression href("href=\"([^\"#]+)\"");
+    for (auto m = href.globalMatch(QString::fromStdString(page)); m.hasNext();) {
+      const std::string target = m.next().captured(1).toStdString();
+      EXPECT_TRUE(std::filesystem::exists(HelpFolder() + "/" + target)) << t.file << " links to " << target;
+    }
+  }
+}
+
+class HelpViewerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { App(); }
+};
+
+TEST_F(HelpViewerTest, EveryContextNumberOpensANonEmptyTopicOfItsOwn) {
+  HelpViewer viewer(HelpFolder());
+  std::set<std::string> titles;
+  for (int context : config::kHelpContexts) {
+    EXPECT_TRUE(viewer.showContext(context)) << context;
+    EXPECT_GT(viewer.page()->toPlainText().size(), 200) << context;
+    EXPECT_TRUE(titles.insert(viewer.shownTitle()).second) << context << " shares its topic";
+  }
+  EXPECT_FALSE(viewer.showContext(999));
+  EXPECT_EQ(viewer.tabs()->currentIndex(), 0);
+}
+
+TEST_F(HelpViewerTest, TopicsOpenOnContentsFirstAndOnTheLastTabLater) {
+  HelpViewer viewer(HelpFolder());
+  viewer.showTopics(true);
+  EXPECT_TRUE(viewer.isVisible());
+  EXPECT_EQ(viewer.tabs()->currentIndex(), 0);
+  viewer.tabs()->setCurrentIndex(1);
+  viewer.showTopics(false);
+  EXPECT_EQ(viewer.tabs()->currentIndex(), 1);
+  viewer.quit();
+  EXPECT_FALSE(viewer.isVisible());
+}
+
+TEST_F(HelpViewerTest, IndexFindsTopicsByTheirWords) {
+  HelpViewer viewer(HelpFolder());
+  auto* filter = viewer.findChild<QLineEdit*>("helpIndexFilter");
+  auto* index = viewer.findChild<QListWidget*>("helpIndex");
+  ASSERT_TRUE(filter && index);
+  filter->setText("gamma");
+  ASSERT_GT(index->count(), 0);
+  emit index->itemActivated(index->item(0));
+  EXPECT_EQ(viewer.shownTitle(), "Correcting screen gamma");
+}
+
+TEST_F(HelpViewerTest, MissingHelpSaysWhereItBelongs) {
+  HelpViewer viewer("/nonexistent/help");
+  EXPECT_TRUE(viewer.topics().empty());
+  EXPECT_TRUE(viewer.page()->toPlainText().contains("not installed"));
+}
+
+}  // namespace
+}  // namespace lumadex::platform
