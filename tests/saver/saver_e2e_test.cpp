@@ -421,6 +421,31 @@ TEST_F(SaverE2E, AfterACancelledPromptTheNextKeyOpensItAgain) {
   EXPECT_FALSE(endsWithin(1s));
 }
 
+// Input during a transition breaks it off; after a cancelled password the
+// whole picture is on the screen, not the frame the transition had reached.
+TEST_F(SaverE2E, AfterInputDuringATransitionTheWholePictureStays) {
+  protect("open");
+  set("SCTime", "20");
+  set("EffectNumber", "1");
+  set("ChangeEffect", "1");
+  start();
+  // Points over the whole picture (200 x 150, centred).
+  auto redPoints = [&] {
+    int n = 0;
+    for (int gy = 0; gy < 5; ++gy)
+      for (int gx = 0; gx < 5; ++gx)
+        n += near(xp->pixel(xp->width() / 2 - 95 + gx * 47, xp->height() / 2 - 70 + gy * 35), {220, 20, 20});
+    return n;
+  };
+  ASSERT_TRUE(within(20s, [&] { return redPoints() > 0; })) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->key();  // while the picture comes in
+  int atKey = redPoints();
+  std::this_thread::sleep_for(500ms);
+  xp->type(0xff1b);  // Escape: the password is not given
+  std::this_thread::sleep_for(1s);
+  EXPECT_EQ(redPoints(), 25) << atKey << " of 25 points showed the picture at the key";
+}
+
 // The host's pixel at (x, y), read through the root window (the host sits at 10,10).
 TEST_F(SaverE2E, PreviewDrawsInsideTheHostAndEndsWithIt) {
   std::uint32_t host = xp->createWindow(152, 114);
