@@ -8,6 +8,9 @@
 #include "imaging/bmp_header.h"
 #include "imaging/bmp_pixels.h"
 #include "imaging/bmp_rle.h"
+#include "imaging/grey_box.h"
+#include "imaging/jpeg.h"
+#include "imaging/png.h"
 #include "imaging/picture_size.h"
 
 namespace lumadex::imaging {
@@ -59,7 +62,49 @@ ImageError DecodeRle(std::span<const std::uint8_t> data, const BmpHeader& h, Ima
   return ImageError::kNone;
 }
 
+// True when some pixel's alpha is not zero. A file whose alpha is zero
+// everywhere was written by a program that left the field unset; such a
+// picture is shown opaque.
+bool AnyAlpha(const Image& img) {
+  for (std::size_t i = 3; i < img.pixels.size(); i += Image::kBytesPerPixel)
+    if (img.pixels[i] != 0) return true;
+  return false;
+}
+
+void MakeOpaque(Image& img) {
+  for (std::size_t i = 3; i < img.pixels.size(); i += Image::kBytesPerPixel) img.pixels[i] = 255;
+}
+
+// A bitmap that holds a whole JPEG or PNG file as its pixel data.
+Result<BmpPicture> DecodeEmbedded(std::span<const std::uint8_t> data, const BmpHeader& h,
+                                  const Limits& limits, const DecodeProgress& progress) {
+  auto inner = data.subspan(h.pixelOffset, h.pixelBytes);
+  DecodeResult r = h.compression == BmpCompression::kJpeg ? DecodeJpeg(inner, limits, progress)
+                                                          : DecodePng(inner, limits, progress);
+  if (!r) return r.error() == ImageError::kBrokenOff ? r.error() : ImageError::kCorrupt;
+  return BmpPicture{std::move(r.value()), false};
+}
+
 }  // namespace
+
+Result<BmpPicture> DecodeBmpKeepingAlpha(std::span<const std::uint8_t> data, const Limits& limits,
+                                         const DecodeProgress& progress, BmpFourthByte fourth) {
+  auto h = ParseBmpHeader(data, limits, fourth);
+  if (!h) return h.error();
+  if (h->compression == BmpCompression::kJpeg || h->compression == BmpCompression::kPng)
+    return DecodeEmbedded(data, h.value(), limits, progress);
+  auto img = AllocateImage(h->info);
+  if (!img) return img.error();
+  RowTicker ticker(progress);
+  bool rle = h->compression == BmpCompression::kRle8 || h->compression == BmpCompression::kRle4;
+  ImageError e = rle ? DecodeRle(data, h.value(), img.value(), ticker)
+                     : DecodeRows(data, h.value(), img.value(), ticker);
+  if (e != ImageError::kNone) return e;
+  img->palette = std::move(h->palette);
+  bool alpha = h->alpha.bits != 0 && AnyAlpha(img.value());
+  if (h->alpha.bits != 0 && !alpha) MakeOpaque(img.value());
+  return BmpPicture{std::move(img.value()), alpha};
+}
 
 InfoResult ReadBmpInfo(std::span<const std::uint8_t> data, const Limits& limits) {
   auto h = ParseBmpHeader(data, limits);
@@ -69,17 +114,10 @@ InfoResult ReadBmpInfo(std::span<const std::uint8_t> data, const Limits& limits)
 
 DecodeResult DecodeBmp(std::span<const std::uint8_t> data, const Limits& limits,
                        const DecodeProgress& progress) {
-  auto h = ParseBmpHeader(data, limits);
-  if (!h) return h.error();
-  auto img = AllocateImage(h->info);
-  if (!img) return img;
-  RowTicker ticker(progress);
-  bool rle = h->compression == BmpCompression::kRle8 || h->compression == BmpCompression::kRle4;
-  ImageError e = rle ? DecodeRle(data, h.value(), img.value(), ticker)
-                     : DecodeRows(data, h.value(), img.value(), ticker);
-  if (e != ImageError::kNone) return e;
-  img->palette = std::move(h->palette);
-  return img;
+  auto r = DecodeBmpKeepingAlpha(data, limits, progress, BmpFourthByte::kIgnored);
+  if (!r) return r.error();
+  if (r->hasAlpha) BlendStraightOverGreyBox(r->image.pixels);
+  return std::move(r->image);
 }
 
 }  // namespace lumadex::imaging

@@ -15,7 +15,8 @@
 
 namespace lumadex::imaging {
 
-// A row of 16- or 32-bit little-endian pixels with the header's masks.
+// A row of 16- or 32-bit little-endian pixels with the header's masks;
+// with an alpha mask the fourth byte of each pixel is its alpha.
 void UnpackMaskedRow(std::span<const std::uint8_t> src, int bits, int width,
                      const BmpHeader& h, std::uint8_t* dst);
 

@@ -47,6 +47,8 @@ Bytes MakeBmp(const BmpSpec& s) {
     o.u32(static_cast<std::uint32_t>(s.width));
     o.u32(static_cast<std::uint32_t>(s.height));
     o.u16(1); o.u16(s.bits);             // planes, bits per pixel
+  }
+  if (s.headerSize > 16) {                 // OS/2 2.x may end here
     o.u32(s.compression);
     o.u32(static_cast<std::uint32_t>(s.pixels.size()));  // image size
     o.u32(2835); o.u32(2835);            // 72 dpi
