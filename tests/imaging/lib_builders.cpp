@@ -329,32 +329,41 @@ Bytes WithPngCrcFixed(Bytes png, std::size_t chunkOffset) {
 
 // An icon file with one image: directory, entry, and a bitmap whose header
 // counts the colour rows and the mask rows together.
-Bytes MakeIco(const IcoSpec& s) {
-  const std::size_t image = 40 + s.palette.size() * 4 + s.xorRows.size() + s.andRows.size();
-  Bytes f(6 + 16 + image);
+Bytes MakeIcoBitmap(const IcoSpec& s) {
+  Bytes f(s.headerSize + s.palette.size() * 4 + s.xorRows.size() + s.andRows.size());
   ByteWriter w(f);
-  w.u16le(0);  // reserved
-  w.u16le(1);  // icon
-  w.u16le(1);  // one image
-  w.u8(static_cast<std::uint8_t>(s.width));
-  w.u8(static_cast<std::uint8_t>(s.height));
-  w.u8(static_cast<std::uint8_t>(s.palette.size()));
-  w.u8(0);
-  w.u16le(1);  // planes
-  w.u16le(static_cast<std::uint16_t>(s.bits));
-  w.u32le(static_cast<std::uint32_t>(image));
-  w.u32le(22);  // image offset
-  w.u32le(40);
+  w.u32le(s.headerSize);
   w.i32le(s.width);
-  w.i32le(s.height * 2);
-  w.u16le(1);
+  w.i32le(s.height * 2);  // XOR and AND rows
+  w.u16le(1);             // planes
   w.u16le(static_cast<std::uint16_t>(s.bits));
-  w.fill(0, 24);  // compression, sizes, resolutions, colour counts
+  w.fill(0, s.headerSize - 16);  // compression, sizes, resolutions, colour counts, masks
   for (const Rgb& c : s.palette) w.bytes(Bytes{c.b, c.g, c.r, 0});
   w.bytes(s.xorRows);
   w.bytes(s.andRows);
   return f;
 }
+
+Bytes IcoOf(const std::vector<Bytes>& images) {
+  std::size_t size = 6 + 16 * images.size();
+  for (const Bytes& i : images) size += i.size();
+  Bytes f(size);
+  ByteWriter w(f);
+  w.u16le(0);  // reserved
+  w.u16le(1);  // icon
+  w.u16le(static_cast<std::uint16_t>(images.size()));
+  std::size_t offset = 6 + 16 * images.size();
+  for (const Bytes& i : images) {
+    w.fill(0, 8);  // width, height, colours, reserved, planes, bits: not read
+    w.u32le(static_cast<std::uint32_t>(i.size()));
+    w.u32le(static_cast<std::uint32_t>(offset));
+    offset += i.size();
+  }
+  for (const Bytes& i : images) w.bytes(i);
+  return f;
+}
+
+Bytes MakeIco(const IcoSpec& s) { return IcoOf({MakeIcoBitmap(s)}); }
 
 Bytes AlphaIco() {
   return MakeIco({.xorRows = {255, 0, 0, 255, 255, 255, 255, 128, 0, 0, 255, 255, 0, 255, 0, 0},

@@ -94,9 +94,16 @@ struct IcoSpec {
   std::vector<Rgb> palette = {};  // for bits < 16, written as B, G, R, 0
   Bytes xorRows = {};             // bottom row first, padded
   Bytes andRows = {};             // bottom row first, padded; 1 = transparent
+  std::uint32_t headerSize = 40;  // 40, or 108 and 124 with zero masks
 };
-// An icon file with one bitmap image (written by hand: no library here
-// writes icons).
+// The bitmap of one icon image, as an icon stores it: the info header,
+// colour table, XOR rows and AND rows.
+Bytes MakeIcoBitmap(const IcoSpec& s);
+// An icon file of the given images (bitmaps or PNG files), in that order,
+// each directory entry giving its image's size (written by hand: no
+// library here writes icons).
+Bytes IcoOf(const std::vector<Bytes>& images);
+// An icon file with one bitmap image.
 Bytes MakeIco(const IcoSpec& s);
 
 // Two 2 x 2 icons: 32 bits with alpha (top row red and transparent green,
