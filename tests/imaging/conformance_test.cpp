@@ -67,6 +67,16 @@ const Exception kExceptions[] = {
      "questionable: 64-bit pixels in an undocumented fixed-point layout"},
     {"bmpsuite/x/ba-bm.bmp", Allowed::kRefused,
      "an OS/2 bitmap array, a different file format that happens to hold a bitmap"},
+    // TARGA.
+    {"image-rs/images/tga/testsuite/utc32.tga", Allowed::kDiffers,
+     "extension area says the alpha is undefined (type 2) and it is zero everywhere: shown opaque"},
+    {"kimageformats/tga/devarea.tga", Allowed::kDiffers,
+     "extension area says there is no alpha (type 0); the reference blends the bytes anyway"},
+    {"kimageformats/tga/rgba.tga", Allowed::kDiffers,
+     "claims 4 alpha bits but stores alpha bytes of 0 to 252; the reference keeps the low 4 bits"},
+    {"kimageformats/tga/rgb16.tga", Allowed::kDiffers,
+     "5-bit channels by one level: widened by rounding here, as in the BMP and TGA suites' "
+     "references; this reference repeats the top bits"},
 };
 
 // Channel tolerance for data coded with JPEG's lossy transform, where IDCT
