@@ -165,6 +165,21 @@ std::vector<BadCase> PngBadCases() {
 
 // ---- GIF ----
 
+namespace {
+
+// A 2 x 2 GIF of indices 0 to 3 with neither a global nor a local map.
+Bytes NoColourMapGif() {
+  const Bytes gif = MakeGif({.globalMap = {R, G, B, W}, .indices = {0, 1, 2, 3}});
+  // Signature (6), screen descriptor (7), global map (4 x 3), then the
+  // picture: the map flag cleared and the map left out.
+  Bytes noMap(gif.begin(), gif.begin() + 13);
+  noMap[10] = static_cast<std::uint8_t>(noMap[10] & ~0x80);
+  noMap.insert(noMap.end(), gif.begin() + 25, gif.end());
+  return noMap;
+}
+
+}  // namespace
+
 std::vector<GoodCase> GifGoodCases() {
   Bytes tallIndices;
   std::vector<Rgb> tallPixels;
@@ -186,13 +201,16 @@ std::vector<GoodCase> GifGoodCases() {
        2, 10, 2, tallPixels},
       {"TransparentIndex", MakeGif({.globalMap = map, .transparent = 1, .indices = {0, 1, 2, 3}}),
        2, 2, 2, {R, kBox, B, W}},
+      // The background colour is not painted: the screen around the frame is clear.
       {"FrameInsideScreen",
        MakeGif({.screenWidth = 3, .globalMap = map, .background = 3, .left = 1, .top = 1,
                 .width = 1, .height = 1, .indices = {2}}),
-       3, 2, 2, {W, W, W, W, B, W}},
-      {"ScreenTooSmallGrows", MakeGif({.screenWidth = 1, .screenHeight = 1, .globalMap = map,
-                                       .indices = {0, 1, 2, 3}}),
-       2, 2, 2, {R, G, B, W}},
+       3, 2, 2, {kBox, kBox, kBox, kBox, B, kBox}},
+      {"FramePastTheScreenIsCut", MakeGif({.screenWidth = 1, .screenHeight = 1, .globalMap = map,
+                                           .indices = {0, 1, 2, 3}}),
+       1, 1, 2, {R}},
+      {"NoColourMapReadsGreyLevels", NoColourMapGif(), 2, 2, 8,
+       {K, Rgb{1, 1, 1}, Rgb{2, 2, 2}, Rgb{3, 3, 3}}},
   };
 }
 
@@ -202,9 +220,6 @@ std::vector<BadCase> GifBadCases() {
   // Signature (6), screen descriptor (7), global map (4 x 3), then the picture.
   Bytes noPicture(gif.begin(), gif.begin() + 25);
   noPicture.push_back(0x3b);
-  Bytes noMap(gif.begin(), gif.begin() + 13);  // the global map flag cleared, the map left out
-  noMap[10] = static_cast<std::uint8_t>(noMap[10] & ~0x80);
-  noMap.insert(noMap.end(), gif.begin() + 25, gif.end());
   Bytes shortMap(gif.begin(), gif.begin() + 19);  // the map cut to two colours
   shortMap[10] = static_cast<std::uint8_t>(shortMap[10] & ~0x07);
   shortMap.insert(shortMap.end(), gif.begin() + 25, gif.end());
@@ -218,7 +233,6 @@ std::vector<BadCase> GifBadCases() {
       {"SignatureOnly", Bytes(gif.begin(), gif.begin() + 6), ImageError::kTruncated},
       {"CutInData", Cut(gif, 4), ImageError::kTruncated},
       {"NoPicture", noPicture, ImageError::kCorrupt},
-      {"NoColourMap", noMap, ImageError::kCorrupt},
       {"IndexBeyondMap", shortMap, ImageError::kCorrupt},
       {"TooShortForItsSize", huge, ImageError::kTruncated},
       {"WiderThanLimit", gif, ImageError::kBadSize, Limits{.maxWidth = 1}},
