@@ -80,6 +80,21 @@ const Exception kExceptions[] = {
     // GIF.
     {"pillow/missing_background.gif", Allowed::kDiffers,
      "no verdict from its source; 14 pixels of the reference's first frame differ"},
+    // TIFF.
+    {"image-rs/images/tiff/testsuite/hpredict.tiff", Allowed::kDiffers,
+     "alpha declared associated (premultiplied); the reference blends it as unassociated"},
+    {"image-rs/images/tiff/testsuite/hpredict_packbits.tiff", Allowed::kDiffers,
+     "alpha declared associated (premultiplied); the reference blends it as unassociated"},
+    {"image-rs/images/tiff/testsuite/rgb32f_color.tiff", Allowed::kDiffers,
+     "floating-point samples by one level: rounded to the nearest here"},
+    {"pillow/tiff_16bit_RGBa.tiff", Allowed::kDiffers,
+     "no verdict from its source; premultiplied 16-bit alpha, one level of rounding in the blend"},
+    {"pillow/pil136.tiff", Allowed::kDiffers,
+     "no verdict from its source; 3 pixels by one level in libtiff's YCbCr conversion"},
+    {"image-rs/images/tiff/testsuite/ycbcr_lzw_broken.tif", Allowed::kRefused,
+     "uncompressed YCbCr with subsampling that does not fit its strips; libtiff refuses it"},
+    {"golang-image/testdata/invalid-palette-ref.tiff", Allowed::kDecoded,
+     "libtiff reads every index of an 8-bit palette picture; the missing colours show black"},
 };
 
 // Channel tolerance for data coded with JPEG's lossy transform, where IDCT

@@ -240,6 +240,18 @@ int MemMap(thandle_t, void**, toff_t*) { return 0; }
 void MemUnmap(thandle_t, void*, toff_t) {}
 }  // namespace
 
+Bytes HostBytes(std::initializer_list<std::uint16_t> samples) {
+  Bytes b(samples.size() * 2);
+  std::memcpy(b.data(), std::data(samples), b.size());
+  return b;
+}
+
+Bytes HostBytes(std::initializer_list<float> samples) {
+  Bytes b(samples.size() * 4);
+  std::memcpy(b.data(), std::data(samples), b.size());
+  return b;
+}
+
 Bytes MakeTiff(const TiffSpec& s) {
   MemFile f;
   TIFF* tif = TIFFClientOpen("fixture", "w", &f, MemRead, MemWrite, MemSeek, MemClose, MemSize,
@@ -250,7 +262,8 @@ Bytes MakeTiff(const TiffSpec& s) {
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(s.bits));
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(s.photometric));
   TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(s.compression));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<std::uint16_t>(s.sampleFormat));
   TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(s.orientation));
   if (s.alpha) {
     std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
@@ -281,6 +294,20 @@ Bytes MakeTiff(const TiffSpec& s) {
                         &s.data[(ty + y) * rowBytes + (tx + x) * pixelBytes], pixelBytes);
         TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(tx),
                       static_cast<std::uint32_t>(ty), 0, 0);
+      }
+    }
+  } else if (s.planes) {
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(s.rowsPerStrip));
+    const std::size_t sampleBytes = static_cast<std::size_t>(s.bits / 8);
+    for (int p = 0; p < s.samples; ++p) {
+      for (int y = 0; y < s.height; ++y) {
+        Bytes row;
+        for (int x = 0; x < s.width; ++x) {
+          auto at = s.data.begin() + static_cast<std::ptrdiff_t>(
+                                         y * rowBytes + (static_cast<std::size_t>(x) * s.samples + p) * sampleBytes);
+          row.insert(row.end(), at, at + static_cast<std::ptrdiff_t>(sampleBytes));
+        }
+        TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(p));
       }
     }
   } else {

@@ -73,10 +73,15 @@ struct TiffSpec {
   int tileSize = 0;      // non-zero: tiled, square tiles of this side
   int orientation = 1;
   bool alpha = false;    // the last sample is unassociated alpha
+  int sampleFormat = 1;  // 1 unsigned integer, 3 floating point
+  bool planes = false;   // one plane per sample (data still given pixel by pixel)
   std::vector<Rgb> colorMap = {};
-  Bytes data = {};       // samples as stored, rows top first, packed
+  Bytes data = {};       // samples as stored (wider ones in host order), rows top first, packed
 };
 Bytes MakeTiff(const TiffSpec& s);
+// Samples of 16 bits or floating point as host-order bytes, for TiffSpec::data.
+Bytes HostBytes(std::initializer_list<std::uint16_t> samples);
+Bytes HostBytes(std::initializer_list<float> samples);
 
 // A copy of a little-endian TIFF with a SHORT or LONG field of its first
 // directory set to `value` (fields only; the field must be there).

@@ -278,6 +278,33 @@ std::vector<GoodCase> TiffGoodCases() {
       {"RgbaUnassociated",
        MakeTiff({.height = 1, .samples = 4, .alpha = true, .data = {255, 0, 0, 255, 0, 0, 255, 0}}),
        2, 1, 32, {R, kBox}},
+      // Read by our own conversion, not libtiff's RGBA reader.
+      {"GreyWithAlpha",
+       MakeTiff({.height = 1, .samples = 2, .photometric = 1, .alpha = true, .data = {200, 255, 0, 0}}),
+       2, 1, 16, {Rgb{200, 200, 200}, kBox}},
+      {"RgbaInPlanes",
+       MakeTiff({.height = 1, .samples = 4, .alpha = true, .planes = true,
+                 .data = {255, 0, 0, 255, 0, 0, 255, 0}}),
+       2, 1, 32, {R, kBox}},
+      {"Grey12", MakeTiff({.height = 1, .samples = 1, .bits = 12, .photometric = 1,
+                           .data = {0xff, 0xf8, 0x00}}),  // 4095, 2048
+       2, 1, 12, {W, Rgb{128, 128, 128}}},
+      {"Grey16KeepsTheHighByte",
+       MakeTiff({.height = 1, .samples = 1, .bits = 16, .photometric = 1,
+                 .data = HostBytes({std::uint16_t{0x12ff}, std::uint16_t{0xff00}})}),
+       2, 1, 16, {Rgb{0x12, 0x12, 0x12}, W}},
+      {"GreyFloat",
+       MakeTiff({.height = 1, .samples = 1, .bits = 32, .photometric = 1, .sampleFormat = 3,
+                 .data = HostBytes({0.5f, 2.0f})}),  // above 1 is white
+       2, 1, 32, {Rgb{128, 128, 128}, W}},
+      {"Cmyk16",
+       MakeTiff({.height = 1, .samples = 4, .bits = 16, .photometric = 5,
+                 .data = HostBytes({std::uint16_t{0xffff}, std::uint16_t{0}, std::uint16_t{0},
+                                    std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0},
+                                    std::uint16_t{0}, std::uint16_t{0xffff}})}),
+       2, 1, 64, {Rgb{0, 255, 255}, K}},
+      {"CieLabWhiteStaysWhite",
+       MakeTiff({.height = 1, .photometric = 8, .data = {255, 0, 0, 0, 0, 0}}), 2, 1, 24, {W, K}},
   };
   for (int o = 1; o <= 8; ++o) {
     Oriented up = UprightCells(o);
