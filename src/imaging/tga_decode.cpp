@@ -40,7 +40,13 @@ class TgaPixelStream {
       case TgaKind::kGrey:
         out = {Rgb{p[0], p[0], p[0]}, static_cast<std::uint8_t>(h_.pixelBytes == 2 ? p[1] : 255)};
         break;
-      case TgaKind::kTrueColor: out = TgaColor(p.data(), h_.pixelBytes); break;
+      case TgaKind::kTrueColor:
+        out = TgaColor(p.data(), h_.pixelBytes);
+        if (h_.alphaBits < 8) {  // fewer alpha bits than the byte holds: the low ones count
+          unsigned max = (1u << h_.alphaBits) - 1;
+          out.alpha = static_cast<std::uint8_t>((out.alpha & max) * 255u / max);
+        }
+        break;
       case TgaKind::kColorMapped: {
         int index = h_.pixelBytes == 1 ? p[0] : p[0] | (p[1] << 8);
         index -= h_.colorMapFirst;

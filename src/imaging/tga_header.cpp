@@ -81,9 +81,10 @@ ImageError ReadColorMap(ByteReader& r, const RawHeader& raw, TgaHeader& h) {
 
 // The alpha the file declares. A TGA 2.0 file ends in a footer that may
 // point to an extension area, whose attribute type settles it: 3 straight
-// alpha, 4 premultiplied, anything else no alpha. Without one, attribute
-// bits in the descriptor of a 32-bit picture, a 32-bit colour map or
-// 16-bit grey declare it.
+// alpha, 4 premultiplied, 1 and 2 undefined bits that are no alpha. Where
+// it is 0 (which writers leave unset) or there is none, attribute bits in
+// the descriptor of a 32-bit picture, a 32-bit colour map or 16-bit grey
+// declare it.
 TgaAlpha DeclaredAlpha(std::span<const std::uint8_t> data, const RawHeader& raw, TgaAlpha fromMap) {
   constexpr std::size_t kFooterSize = 26, kExtensionSize = 495, kAttributeType = 494;
   static constexpr char kSignature[] = "TRUEVISION-XFILE.";
@@ -94,9 +95,11 @@ TgaAlpha DeclaredAlpha(std::span<const std::uint8_t> data, const RawHeader& raw,
       std::size_t ext = r.u32le();  // extension area offset, 0 when absent
       if (ext >= kTgaHeaderSize && ext <= data.size() - kFooterSize - kExtensionSize) {
         switch (data[ext + kAttributeType]) {
+          case 1:
+          case 2: return TgaAlpha::kNone;  // undefined data in the alpha bits
           case 3: return TgaAlpha::kStraight;
           case 4: return TgaAlpha::kPremultiplied;
-          default: return TgaAlpha::kNone;
+          default: break;  // 0: many writers leave it unset; the header decides
         }
       }
     }
@@ -153,6 +156,7 @@ Result<TgaHeader> ParseTgaHeader(std::span<const std::uint8_t> data, const Limit
   if (auto e = ReadColorMap(r, raw, h); e != ImageError::kNone) return e;
   h.pixelOffset = r.pos();
   h.alpha = DeclaredAlpha(data, raw, h.alpha);
+  if (raw.pixelBits == 32 && (raw.descriptor & 0x0f) != 0) h.alphaBits = std::min(raw.descriptor & 0x0f, 8);
   if (auto e = CheckDataLength(h, r.remaining()); e != ImageError::kNone) return e;
   return h;
 }

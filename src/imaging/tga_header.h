@@ -40,6 +40,7 @@ struct TgaHeader {
   bool topDown = false;       // descriptor bit 5: first row is the top
   bool rightToLeft = false;   // descriptor bit 4: first pixel is the rightmost
   TgaAlpha alpha = TgaAlpha::kNone;
+  int alphaBits = 8;          // of a 32-bit pixel's fourth byte, from the descriptor
   std::vector<TgaColour> colorMap;  // colour-mapped pictures
   int colorMapFirst = 0;      // index of the first colour map entry
   std::size_t pixelOffset = 0;

@@ -112,11 +112,14 @@ class RowSamples {
   }
 
   // Sample s of pixel x in 256 levels: integer samples of 16 bits and more
-  // keep their top eight bits, as the PNG reader does; narrower ones and
-  // floating point go to the nearest level.
+  // keep their top eight bits, as the PNG reader does, and floating point
+  // the top eight of its 16-bit value; narrower ones go to the nearest
+  // level.
   std::uint8_t level(int x, int s) const {
     if (l_.format == SAMPLEFORMAT_UINT && l_.bits >= 16)
       return static_cast<std::uint8_t>(raw(x, s) >> (l_.bits - 8));
+    if (l_.format == SAMPLEFORMAT_IEEEFP)  // through 16 bits, as other readers go
+      return static_cast<std::uint8_t>(std::lround(unit(x, s) * 65535.0) >> 8);
     return Level(unit(x, s));
   }
 

@@ -70,10 +70,9 @@ const Exception kExceptions[] = {
     // TARGA.
     {"image-rs/images/tga/testsuite/utc32.tga", Allowed::kDiffers,
      "extension area says the alpha is undefined (type 2) and it is zero everywhere: shown opaque"},
-    {"kimageformats/tga/devarea.tga", Allowed::kDiffers,
-     "extension area says there is no alpha (type 0); the reference blends the bytes anyway"},
     {"kimageformats/tga/rgba.tga", Allowed::kDiffers,
-     "claims 4 alpha bits but stores alpha bytes of 0 to 252; the reference keeps the low 4 bits"},
+     "4 alpha bits, read as declared; the reference's own blend rounds otherwise (up to 11 "
+     "levels where alpha is low)"},
     {"kimageformats/tga/rgb16.tga", Allowed::kDiffers,
      "5-bit channels by one level: widened by rounding here, as in the BMP and TGA suites' "
      "references; this reference repeats the top bits"},
@@ -85,8 +84,6 @@ const Exception kExceptions[] = {
      "alpha declared associated (premultiplied); the reference blends it as unassociated"},
     {"image-rs/images/tiff/testsuite/hpredict_packbits.tiff", Allowed::kDiffers,
      "alpha declared associated (premultiplied); the reference blends it as unassociated"},
-    {"image-rs/images/tiff/testsuite/rgb32f_color.tiff", Allowed::kDiffers,
-     "floating-point samples by one level: rounded to the nearest here"},
     {"pillow/tiff_16bit_RGBa.tiff", Allowed::kDiffers,
      "no verdict from its source; premultiplied 16-bit alpha, one level of rounding in the blend"},
     {"pillow/pil136.tiff", Allowed::kDiffers,
