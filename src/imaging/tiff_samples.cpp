@@ -255,6 +255,17 @@ class BandReader {
   std::vector<std::uint8_t> chunkBuf_;
 };
 
+// True when no colour exceeds its alpha, as in colours truly multiplied by
+// it. Some writers mark straight alpha as associated; their colours give
+// them away.
+bool Premultiplied(const Image& img) {
+  for (std::size_t i = 0; i + 3 < img.pixels.size(); i += Image::kBytesPerPixel) {
+    std::uint8_t a = img.pixels[i + 3];
+    if (img.pixels[i] > a || img.pixels[i + 1] > a || img.pixels[i + 2] > a) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WantsSampleReader(TIFF* tif) {
@@ -286,7 +297,7 @@ ImageError ReadTiffSamples(TIFF* tif, Image& img, const Limits& limits,
   if (l.alpha >= 0 && !anyAlpha) {
     for (std::size_t i = 3; i < img.pixels.size(); i += Image::kBytesPerPixel) img.pixels[i] = 255;
   } else if (l.alpha >= 0) {
-    if (l.premultiplied) BlendPremultipliedOverGreyBox(img.pixels);
+    if (l.premultiplied && Premultiplied(img)) BlendPremultipliedOverGreyBox(img.pixels);
     else BlendStraightOverGreyBox(img.pixels);
   }
   return ImageError::kNone;

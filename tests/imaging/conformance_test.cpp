@@ -81,9 +81,9 @@ const Exception kExceptions[] = {
      "no verdict from its source; 14 pixels of the reference's first frame differ"},
     // TIFF.
     {"image-rs/images/tiff/testsuite/hpredict.tiff", Allowed::kDiffers,
-     "alpha declared associated (premultiplied); the reference blends it as unassociated"},
+     "alpha declared associated and its colours fit that; the reference blends it as unassociated"},
     {"image-rs/images/tiff/testsuite/hpredict_packbits.tiff", Allowed::kDiffers,
-     "alpha declared associated (premultiplied); the reference blends it as unassociated"},
+     "alpha declared associated and its colours fit that; the reference blends it as unassociated"},
     {"pillow/tiff_16bit_RGBa.tiff", Allowed::kDiffers,
      "no verdict from its source; premultiplied 16-bit alpha, one level of rounding in the blend"},
     {"pillow/pil136.tiff", Allowed::kDiffers,

@@ -266,7 +266,8 @@ Bytes MakeTiff(const TiffSpec& s) {
   TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<std::uint16_t>(s.sampleFormat));
   TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(s.orientation));
   if (s.alpha) {
-    std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    std::uint16_t extra[] = {s.associated ? std::uint16_t{EXTRASAMPLE_ASSOCALPHA}
+                                          : std::uint16_t{EXTRASAMPLE_UNASSALPHA}};
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
   std::vector<std::uint16_t> r, g, b;

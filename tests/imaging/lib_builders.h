@@ -72,7 +72,8 @@ struct TiffSpec {
   int rowsPerStrip = 1;
   int tileSize = 0;      // non-zero: tiled, square tiles of this side
   int orientation = 1;
-  bool alpha = false;    // the last sample is unassociated alpha
+  bool alpha = false;    // the last sample is alpha
+  bool associated = false;  // that alpha is associated (colours premultiplied)
   int sampleFormat = 1;  // 1 unsigned integer, 3 floating point
   bool planes = false;   // one plane per sample (data still given pixel by pixel)
   std::vector<Rgb> colorMap = {};

@@ -286,6 +286,15 @@ std::vector<GoodCase> TiffGoodCases() {
        MakeTiff({.height = 1, .samples = 4, .alpha = true, .planes = true,
                  .data = {255, 0, 0, 255, 0, 0, 255, 0}}),
        2, 1, 32, {R, kBox}},
+      {"AssociatedAlpha",
+       MakeTiff({.height = 1, .samples = 4, .alpha = true, .associated = true,
+                 .data = {128, 0, 0, 128, 0, 0, 0, 0}}),
+       2, 1, 32, {Rgb{224, 96, 96}, kBox}},
+      // Colours above their alpha cannot be premultiplied: read as straight.
+      {"AssociatedAlphaThatIsStraight",
+       MakeTiff({.height = 1, .samples = 4, .alpha = true, .associated = true,
+                 .data = {255, 0, 0, 128, 0, 0, 0, 0}}),
+       2, 1, 32, {Rgb{224, 96, 96}, kBox}},
       {"Grey12", MakeTiff({.height = 1, .samples = 1, .bits = 12, .photometric = 1,
                            .data = {0xff, 0xf8, 0x00}}),  // 4095, 2048
        2, 1, 12, {W, Rgb{128, 128, 128}}},
