@@ -31,6 +31,8 @@ ImageError DecodeRows(std::span<const std::uint8_t> data, const BmpHeader& h, Im
         return e;
     } else if (bits == 24) {
       UnpackBgrRow(src, h.info.width, dst);
+    } else if (bits == 64) {
+      Unpack64Row(src, h.info.width, dst);
     } else {
       UnpackMaskedRow(src, bits, h.info.width, h, dst);
     }
@@ -85,11 +87,28 @@ Result<BmpPicture> DecodeEmbedded(std::span<const std::uint8_t> data, const BmpH
   return BmpPicture{std::move(r.value()), false};
 }
 
+// An OS/2 bitmap array ("BA") holds bitmap files one after another, each
+// behind a 14-byte array header, with pixel offsets counted from the start
+// of the array. The first bitmap is the picture: its bytes, and how far its
+// offsets reach back before them.
+struct Unwrapped {
+  std::span<const std::uint8_t> file;
+  std::size_t offsetBase = 0;
+};
+
+Unwrapped Unwrap(std::span<const std::uint8_t> data) {
+  constexpr std::size_t kArrayHeaderSize = 14;
+  if (data.size() > kArrayHeaderSize + 2 && data[0] == 'B' && data[1] == 'A')
+    return {data.subspan(kArrayHeaderSize), kArrayHeaderSize};
+  return {data, 0};
+}
+
 }  // namespace
 
-Result<BmpPicture> DecodeBmpKeepingAlpha(std::span<const std::uint8_t> data, const Limits& limits,
+Result<BmpPicture> DecodeBmpKeepingAlpha(std::span<const std::uint8_t> whole, const Limits& limits,
                                          const DecodeProgress& progress, BmpFourthByte fourth) {
-  auto h = ParseBmpHeader(data, limits, fourth);
+  auto [data, offsetBase] = Unwrap(whole);
+  auto h = ParseBmpHeader(data, limits, fourth, offsetBase);
   if (!h) return h.error();
   if (h->compression == BmpCompression::kJpeg || h->compression == BmpCompression::kPng)
     return DecodeEmbedded(data, h.value(), limits, progress);
@@ -106,8 +125,9 @@ Result<BmpPicture> DecodeBmpKeepingAlpha(std::span<const std::uint8_t> data, con
   return BmpPicture{std::move(img.value()), alpha};
 }
 
-InfoResult ReadBmpInfo(std::span<const std::uint8_t> data, const Limits& limits) {
-  auto h = ParseBmpHeader(data, limits);
+InfoResult ReadBmpInfo(std::span<const std::uint8_t> whole, const Limits& limits) {
+  auto [data, offsetBase] = Unwrap(whole);
+  auto h = ParseBmpHeader(data, limits, BmpFourthByte::kIgnored, offsetBase);
   if (!h) return h.error();
   return h->info;
 }

@@ -3,8 +3,9 @@
 //
 // Windows and OS/2 bitmaps (".BMP", ".RLE"): 1, 2, 4 and 8 bits with a
 // colour table, 16 and 32 bits with channel masks (and an alpha mask), 24
-// bits, RLE8 and RLE4, a JPEG or PNG file as the pixel data, bottom-up and
-// top-down, core, info and OS/2 2.x headers. Where the file declares alpha
+// bits, 64 bits of linear-light colour with alpha, RLE8 and RLE4, a JPEG or
+// PNG file as the pixel data, bottom-up and top-down, core, info and OS/2
+// 2.x headers, and the first bitmap of an OS/2 bitmap array. Where the file declares alpha
 // the picture is blended over the grey box; alpha that is zero everywhere
 // is taken as unset and the picture stays opaque.
 #pragma once
@@ -19,7 +20,8 @@
 
 namespace lumadex::imaging {
 
-// True when the data starts like a bitmap file (the "BM" signature).
+// True when the data starts like a bitmap file (the "BM" signature) or an
+// OS/2 bitmap array whose first member is one.
 bool ProbeBmp(std::span<const std::uint8_t> data);
 
 // Size and depth from the headers, fully checked as for a decode.

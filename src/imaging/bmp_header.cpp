@@ -142,6 +142,7 @@ Result<BmpCompression> CheckDepth(const RawFields& f) {
   bool os2v2 = Os2v2(f.headerSize);
   if (f.compression == kBiJpeg && !os2v2) return BmpCompression::kJpeg;
   if (f.compression == kBiPng) return BmpCompression::kPng;
+  if (b == 64 && !core && !os2v2 && f.compression == kBiRgb) return BmpCompression::kRgb;
   if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
     return ImageError::kCorrupt;
   if (core && (b == 16 || b == 32)) return ImageError::kCorrupt;
@@ -186,11 +187,13 @@ ImageError CheckPixelData(BmpHeader& h, std::uint64_t fileSize) {
 }  // namespace
 
 bool ProbeBmp(std::span<const std::uint8_t> data) {
+  if (data.size() >= 16 && data[0] == 'B' && data[1] == 'A')  // an OS/2 bitmap array
+    return data[14] == 'B' && data[15] == 'M';
   return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
 }
 
 Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limits& limits,
-                                 BmpFourthByte fourth) {
+                                 BmpFourthByte fourth, std::size_t offsetBase) {
   if (!ProbeBmp(data)) return ImageError::kCorrupt;
   ByteReader r(data, 2);
   r.u32le();                                  // bfSize, unreliable in the wild
@@ -198,6 +201,8 @@ Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limit
   r.u16le();                                  // bfReserved2
   BmpHeader h;
   h.pixelOffset = r.u32le();                  // bfOffBits
+  if (h.pixelOffset < offsetBase) return ImageError::kCorrupt;
+  h.pixelOffset -= offsetBase;
   auto f = ReadFields(r);
   if (!f) return f.error();
   if (!r.ok()) return ImageError::kTruncated;
@@ -211,10 +216,11 @@ Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limit
   h.compression = comp.value();
   if (h.pixelOffset < kBmpFileHeaderSize + f->headerSize) return ImageError::kCorrupt;
   bool embedded = h.compression == BmpCompression::kJpeg || h.compression == BmpCompression::kPng;
-  ImageError e = embedded              ? ImageError::kNone
-                 : f->bitCount <= 8    ? ReadPalette(data, f.value(), h)
-                 : f->bitCount == 24   ? ImageError::kNone
-                                       : ReadMasks(data, f.value(), fourth, h);
+  if (f->bitCount == 64) h.alpha.bits = 16;  // 64-bit pixels always carry alpha
+  ImageError e = embedded                                   ? ImageError::kNone
+                 : f->bitCount <= 8                         ? ReadPalette(data, f.value(), h)
+                 : f->bitCount == 24 || f->bitCount == 64   ? ImageError::kNone
+                                                            : ReadMasks(data, f.value(), fourth, h);
   if (e != ImageError::kNone) return e;
   if (auto e2 = CheckPixelData(h, data.size()); e2 != ImageError::kNone) return e2;
   return h;

@@ -58,7 +58,10 @@ inline constexpr std::uint64_t kBmpRlePixelsPerByte = 4096;
 
 // Reads and checks every header field against the data and the limits.
 // Errors: kCorrupt, kUnsupported, kTruncated, kBadSize, kNoMemory.
+// `offsetBase` is how far before `data` the file's pixel offset counts
+// from (an OS/2 bitmap array's header).
 Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limits& limits,
-                                 BmpFourthByte fourth = BmpFourthByte::kIgnored);
+                                 BmpFourthByte fourth = BmpFourthByte::kIgnored,
+                                 std::size_t offsetBase = 0);
 
 }  // namespace lumadex::imaging

@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/bmp_pixels.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cmath>
 
 namespace lumadex::imaging {
 namespace {
@@ -32,6 +34,24 @@ void UnpackMaskedRow(std::span<const std::uint8_t> src, int bits, int width,
     std::uint8_t* p = dst + static_cast<std::size_t>(x) * Image::kBytesPerPixel;
     PutPixel(p, Rgb{Channel(px, h.red), Channel(px, h.green), Channel(px, h.blue)});
     if (h.alpha.bits != 0) p[3] = Channel(px, h.alpha);
+  }
+}
+
+void Unpack64Row(std::span<const std::uint8_t> src, int width, std::uint8_t* dst) {
+  assert(static_cast<std::size_t>(width) * 8 <= src.size());
+  auto unit = [](const std::uint8_t* s) {
+    auto v = static_cast<std::int16_t>(s[0] | (s[1] << 8));
+    return std::clamp(v / 8192.0, 0.0, 1.0);
+  };
+  auto srgb = [](double c) {
+    double e = c <= 0.0031308 ? 12.92 * c : 1.055 * std::pow(c, 1 / 2.4) - 0.055;
+    return static_cast<std::uint8_t>(std::lround(e * 255));
+  };
+  for (int x = 0; x < width; ++x) {
+    const std::uint8_t* s = src.data() + static_cast<std::size_t>(x) * 8;
+    std::uint8_t* p = dst + static_cast<std::size_t>(x) * Image::kBytesPerPixel;
+    PutPixel(p, Rgb{srgb(unit(s + 4)), srgb(unit(s + 2)), srgb(unit(s))});
+    p[3] = static_cast<std::uint8_t>(std::lround(unit(s + 6) * 255));
   }
 }
 

@@ -20,6 +20,11 @@ namespace lumadex::imaging {
 void UnpackMaskedRow(std::span<const std::uint8_t> src, int bits, int width,
                      const BmpHeader& h, std::uint8_t* dst);
 
+// A row of 64-bit pixels: blue, green, red and alpha as 16-bit fixed-point
+// numbers with 13 fraction bits, the colours in linear light; colours go to
+// sRGB levels, alpha into the fourth byte.
+void Unpack64Row(std::span<const std::uint8_t> src, int width, std::uint8_t* dst);
+
 // A row of 24-bit pixels, blue first.
 void UnpackBgrRow(std::span<const std::uint8_t> src, int width, std::uint8_t* dst);
 

@@ -8,6 +8,21 @@
 
 namespace lumadex::imaging::testing {
 
+namespace {
+
+// An OS/2 bitmap array holding one bitmap: a 14-byte array header in front,
+// the bitmap's pixel offset counted from the array's start.
+Bytes InBitmapArray(Bytes bmp) {
+  Bytes out = {'B', 'A', 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // type, size, next, screen
+  std::uint32_t offset = bmp[10] | (bmp[11] << 8) | (bmp[12] << 16) | (bmp[13] << 24);
+  offset += 14;
+  for (int i = 0; i < 4; ++i) bmp[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+  out.insert(out.end(), bmp.begin(), bmp.end());
+  return out;
+}
+
+}  // namespace
+
 std::vector<GoodCase> BmpGoodCases() {
   return {
       {"OneBit", MakeBmp({.width = 3, .bits = 1, .palette = {K, W},
@@ -43,6 +58,13 @@ std::vector<GoodCase> BmpGoodCases() {
       {"Os2ShortHeader", MakeBmp({.bits = 8, .headerSize = 16, .palette = {R, G},
                                   .pixels = BmpRows({{0, 1}, {1, 0}})}),
        2, 2, 8, {G, R, R, G}},
+      {"SixtyFourLinearWithAlpha",  // red at 1.0 opaque, then anything at alpha 0
+       MakeBmp({.height = 1, .bits = 64, .pixels = {0, 0, 0, 0, 0, 0x20, 0, 0x20,
+                                                    0, 0x20, 0, 0x20, 0, 0x20, 0, 0}}),
+       2, 1, 64, {R, kGreyBox}},
+      {"Os2BitmapArray", InBitmapArray(MakeBmp({.width = 1, .headerSize = 12,
+                                                .pixels = BmpRows({{0, 255, 0}, {0, 0, 255}})})),
+       1, 2, 24, {R, G}},
       {"TwentyFourPaddedRows",
        MakeBmp({.width = 3, .pixels = BmpRows({{255, 255, 255, 0, 0, 0, 0, 255, 255},
                                                {0, 0, 255, 0, 255, 0, 255, 0, 0}})}),

@@ -63,10 +63,8 @@ const Exception kExceptions[] = {
     {"bmpsuite/q/pal1huffmsb.bmp", Allowed::kRefused,
      "questionable: OS/2 Huffman 1D compression, which no Windows program writes"},
     {"bmpsuite/q/rgb24rle24.bmp", Allowed::kRefused, "questionable: OS/2 RLE24 compression"},
-    {"bmpsuite/q/rgba64.bmp", Allowed::kRefused,
-     "questionable: 64-bit pixels in an undocumented fixed-point layout"},
-    {"bmpsuite/x/ba-bm.bmp", Allowed::kRefused,
-     "an OS/2 bitmap array, a different file format that happens to hold a bitmap"},
+    {"bmpsuite/q/rgba64.bmp", Allowed::kDiffers,
+     "questionable 64-bit linear light: 96 pixels one level off in the conversion to sRGB"},
     // TARGA.
     {"image-rs/images/tga/testsuite/utc32.tga", Allowed::kDiffers,
      "extension area says the alpha is undefined (type 2) and it is zero everywhere: shown opaque"},
@@ -79,6 +77,9 @@ const Exception kExceptions[] = {
     // GIF.
     {"pillow/missing_background.gif", Allowed::kDiffers,
      "no verdict from its source; 14 pixels of the reference's first frame differ"},
+    // JPEG.
+    {"libjpeg-turbo/testimages/monkey12.jpg", Allowed::kRefused,
+     "12-bit samples: the libjpeg-turbo here (2.1) reads only 8-bit JPEG"},
     // TIFF.
     {"image-rs/images/tiff/testsuite/hpredict.tiff", Allowed::kDiffers,
      "alpha declared associated and its colours fit that; the reference blends it as unassociated"},
