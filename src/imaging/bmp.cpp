@@ -43,22 +43,29 @@ ImageError DecodeRows(std::span<const std::uint8_t> data, const BmpHeader& h, Im
 
 ImageError DecodeRle(std::span<const std::uint8_t> data, const BmpHeader& h, Image& img,
                      RowTicker& ticker) {
+  const bool colours = h.compression == BmpCompression::kRle24;
+  const std::size_t unit = colours ? 3 : 1;
+  const std::size_t w = static_cast<std::size_t>(h.info.width);
   std::vector<std::uint8_t> indices;
   try {
-    indices.resize(static_cast<std::size_t>(h.info.width) * static_cast<std::size_t>(h.info.height));
+    indices.resize(w * static_cast<std::size_t>(h.info.height) * unit);
   } catch (const std::bad_alloc&) {
     return ImageError::kNoMemory;
   }
-  int bits = h.compression == BmpCompression::kRle8 ? 8 : 4;
+  int bits = colours ? 24 : h.compression == BmpCompression::kRle8 ? 8 : 4;
   auto codes = data.subspan(h.pixelOffset, h.pixelBytes);
   if (auto e = ExpandBmpRle(codes, bits, h.info.width, h.info.height, indices, ticker);
       e != ImageError::kNone)
     return e;
-  const std::size_t w = static_cast<std::size_t>(h.info.width);
   for (int r = 0; r < h.info.height; ++r) {
-    auto src = std::span<const std::uint8_t>(indices).subspan(static_cast<std::size_t>(r) * w, w);
-    if (auto e = UnpackIndexedRow(src, 8, h.info.width, h.palette, img.row(TargetRow(h, r)));
-        e != ImageError::kNone)
+    auto src = std::span<const std::uint8_t>(indices).subspan(static_cast<std::size_t>(r) * w * unit,
+                                                              w * unit);
+    std::uint8_t* dst = img.row(TargetRow(h, r));
+    if (colours) {
+      UnpackBgrRow(src, h.info.width, dst);
+      continue;
+    }
+    if (auto e = UnpackIndexedRow(src, 8, h.info.width, h.palette, dst); e != ImageError::kNone)
       return e;
   }
   return ImageError::kNone;
@@ -115,7 +122,8 @@ Result<BmpPicture> DecodeBmpKeepingAlpha(std::span<const std::uint8_t> whole, co
   auto img = AllocateImage(h->info);
   if (!img) return img.error();
   RowTicker ticker(progress);
-  bool rle = h->compression == BmpCompression::kRle8 || h->compression == BmpCompression::kRle4;
+  bool rle = h->compression == BmpCompression::kRle8 || h->compression == BmpCompression::kRle4 ||
+             h->compression == BmpCompression::kRle24;
   ImageError e = rle ? DecodeRle(data, h.value(), img.value(), ticker)
                      : DecodeRows(data, h.value(), img.value(), ticker);
   if (e != ImageError::kNone) return e;

@@ -3,8 +3,8 @@
 //
 // Windows and OS/2 bitmaps (".BMP", ".RLE"): 1, 2, 4 and 8 bits with a
 // colour table, 16 and 32 bits with channel masks (and an alpha mask), 24
-// bits, 64 bits of linear-light colour with alpha, RLE8 and RLE4, a JPEG or
-// PNG file as the pixel data, bottom-up and top-down, core, info and OS/2
+// bits, 64 bits of linear-light colour with alpha, RLE8, RLE4 and OS/2's
+// RLE24, a JPEG or PNG file as the pixel data, bottom-up and top-down, core, info and OS/2
 // 2.x headers, and the first bitmap of an OS/2 bitmap array. Where the file declares alpha
 // the picture is blended over the grey box; alpha that is zero everywhere
 // is taken as unset and the picture stays opaque.

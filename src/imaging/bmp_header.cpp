@@ -141,6 +141,7 @@ Result<BmpCompression> CheckDepth(const RawFields& f) {
   bool core = f.headerSize == kBmpCoreHeaderSize;
   bool os2v2 = Os2v2(f.headerSize);
   if (f.compression == kBiJpeg && !os2v2) return BmpCompression::kJpeg;
+  if (f.compression == kBiJpeg && b == 24) return BmpCompression::kRle24;  // OS/2's code 4
   if (f.compression == kBiPng) return BmpCompression::kPng;
   if (b == 64 && !core && !os2v2 && f.compression == kBiRgb) return BmpCompression::kRgb;
   if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
@@ -174,7 +175,8 @@ ImageError CheckPixelData(BmpHeader& h, std::uint64_t fileSize) {
   std::uint64_t rows = static_cast<std::uint64_t>(h.info.height);
   if (h.compression == BmpCompression::kJpeg || h.compression == BmpCompression::kPng)
     return h.pixelBytes > 0 ? ImageError::kNone : ImageError::kTruncated;
-  if (h.compression == BmpCompression::kRle8 || h.compression == BmpCompression::kRle4) {
+  if (h.compression == BmpCompression::kRle8 || h.compression == BmpCompression::kRle4 ||
+      h.compression == BmpCompression::kRle24) {
     if (h.pixelBytes * kBmpRlePixelsPerByte < w * rows) return ImageError::kTruncated;
     return ImageError::kNone;
   }

@@ -18,7 +18,7 @@
 
 namespace lumadex::imaging {
 
-enum class BmpCompression { kRgb, kRle8, kRle4, kBitfields, kJpeg, kPng };
+enum class BmpCompression { kRgb, kRle8, kRle4, kRle24, kBitfields, kJpeg, kPng };
 
 // Where a colour channel sits in a 16- or 32-bit pixel.
 struct BmpChannel {

@@ -62,6 +62,11 @@ std::vector<GoodCase> BmpGoodCases() {
        MakeBmp({.height = 1, .bits = 64, .pixels = {0, 0, 0, 0, 0, 0x20, 0, 0x20,
                                                     0, 0x20, 0, 0x20, 0, 0x20, 0, 0}}),
        2, 1, 64, {R, kGreyBox}},
+      // A run of one red, an absolute block of three (padded to a word), end of bitmap.
+      {"Rle24", MakeBmp({.width = 4, .height = 1, .compression = 4, .headerSize = 64,
+                         .pixels = {1, 0, 0, 255, 0, 3, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0,
+                                    0, 1}}),
+       4, 1, 24, {R, G, B, W}},
       {"Os2BitmapArray", InBitmapArray(MakeBmp({.width = 1, .headerSize = 12,
                                                 .pixels = BmpRows({{0, 255, 0}, {0, 0, 255}})})),
        1, 2, 24, {R, G}},

@@ -62,7 +62,6 @@ const Exception kExceptions[] = {
      "questionable 11-bit fields: the two references disagree with each other by one level too"},
     {"bmpsuite/q/pal1huffmsb.bmp", Allowed::kRefused,
      "questionable: OS/2 Huffman 1D compression, which no Windows program writes"},
-    {"bmpsuite/q/rgb24rle24.bmp", Allowed::kRefused, "questionable: OS/2 RLE24 compression"},
     {"bmpsuite/q/rgba64.bmp", Allowed::kDiffers,
      "questionable 64-bit linear light: 96 pixels one level off in the conversion to sRGB"},
     // TARGA.
