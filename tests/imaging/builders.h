@@ -59,8 +59,8 @@ struct TgaSpec {
   int mapFirst = 0;
   int mapEntryBits = 24;
   std::vector<Rgb> colorMap = {};  // written in mapEntryBits
-  Bytes mapAlpha = {};             // fourth bytes of 32-bit entries; 255 where missing
   Bytes data = {};
+  Bytes mapAlpha = {};             // fourth bytes of 32-bit entries; 255 where missing
 };
 Bytes MakeTga(const TgaSpec& s);
 

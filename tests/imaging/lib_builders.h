@@ -73,11 +73,11 @@ struct TiffSpec {
   int tileSize = 0;      // non-zero: tiled, square tiles of this side
   int orientation = 1;
   bool alpha = false;    // the last sample is alpha
-  bool associated = false;  // that alpha is associated (colours premultiplied)
-  int sampleFormat = 1;  // 1 unsigned integer, 3 floating point
-  bool planes = false;   // one plane per sample (data still given pixel by pixel)
   std::vector<Rgb> colorMap = {};
   Bytes data = {};       // samples as stored (wider ones in host order), rows top first, packed
+  bool associated = false;  // the alpha is associated (colours premultiplied)
+  int sampleFormat = 1;     // 1 unsigned integer, 3 floating point
+  bool planes = false;      // one plane per sample (data still given pixel by pixel)
 };
 Bytes MakeTiff(const TiffSpec& s);
 // Samples of 16 bits or floating point as host-order bytes, for TiffSpec::data.

@@ -75,7 +75,7 @@ std::vector<GoodCase> TgaGoodCases() {
        2, 1, 32, {Rgb{224, 96, 96}, kGreyBox}},
       {"ColourMapOf32BitsCarriesAlpha",
        MakeTga({.imageType = 1, .height = 1, .pixelBits = 8, .mapEntryBits = 32,
-                .colorMap = {R, G}, .mapAlpha = {0, 255}, .data = {0, 1}}),
+                .colorMap = {R, G}, .data = {0, 1}, .mapAlpha = {0, 255}}),
        2, 1, 8, {kGreyBox, G}},
       {"GreyWithAlpha", MakeTga({.imageType = 3, .height = 1, .pixelBits = 16, .data = {200, 255, 0, 0}}),
        2, 1, 16, {Rgb{200, 200, 200}, kGreyBox}},
