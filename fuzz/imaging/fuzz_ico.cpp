@@ -1,7 +1,7 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// libFuzzer target for the icon reader (Qt's image reader underneath).
+// libFuzzer target for the icon reader.
 #include "fuzz/imaging/fuzz_decoder.h"
 #include "imaging/ico.h"
 

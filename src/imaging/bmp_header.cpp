@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/bmp_header.h"
 
+#include <algorithm>
 #include <bit>
 
 #include "common/bytes.h"
@@ -12,8 +13,13 @@ namespace lumadex::imaging {
 namespace {
 
 // Compression values of the info headers.
-constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3;
-constexpr std::uint32_t kOs2v2HeaderSize = 64;
+constexpr std::uint32_t kBiRgb = 0, kBiRle8 = 1, kBiRle4 = 2, kBiBitfields = 3, kBiJpeg = 4,
+                        kBiPng = 5, kBiAlphaBitfields = 6;
+// OS/2 2.x headers run from 16 to 64 bytes; fields they leave out are zero.
+constexpr std::uint32_t kOs2v2MinHeaderSize = 16, kOs2v2HeaderSize = 64;
+// Headers of 52 bytes and more hold the channel masks at byte 40, headers
+// of 56 bytes and more the alpha mask at byte 52.
+constexpr std::uint32_t kMasksInHeaderSize = 52, kAlphaMaskInHeaderSize = 56;
 
 struct RawFields {
   std::uint32_t headerSize = 0;
@@ -23,12 +29,15 @@ struct RawFields {
   std::uint32_t colorsUsed = 0;
 };
 
+bool Os2v2(std::uint32_t s) { return s == kOs2v2MinHeaderSize || s == kOs2v2HeaderSize; }
+
 bool KnownHeaderSize(std::uint32_t s) {
-  return s == kBmpCoreHeaderSize || s == kBmpInfoHeaderSize || s == 52 || s == 56 ||
-         s == kOs2v2HeaderSize || s == 108 || s == 124;
+  return s == kBmpCoreHeaderSize || s == kBmpInfoHeaderSize || s == kMasksInHeaderSize ||
+         s == kAlphaMaskInHeaderSize || Os2v2(s) || s == 108 || s == 124;
 }
 
-// The info header's fields, read one by one.
+// The info header's fields, read one by one; a short OS/2 2.x header ends
+// after the bit count and leaves the rest zero.
 Result<RawFields> ReadFields(ByteReader& r) {
   RawFields f;
   f.headerSize = r.u32le();                  // size of this header
@@ -46,6 +55,7 @@ Result<RawFields> ReadFields(ByteReader& r) {
   f.height = r.i32le();                      // biHeight, negative for top-down
   r.u16le();                                 // biPlanes
   f.bitCount = r.u16le();                    // biBitCount
+  if (f.headerSize == kOs2v2MinHeaderSize) return f;
   f.compression = r.u32le();                 // biCompression
   r.u32le();                                 // biSizeImage
   r.i32le();                                 // biXPelsPerMeter
@@ -67,18 +77,31 @@ Result<BmpChannel> MakeChannel(std::uint32_t mask, int bitCount) {
   return c;
 }
 
-// The channel masks: from the header or the twelve bytes after a 40-byte
-// header for BI_BITFIELDS, else the standard 5-5-5 and 8-8-8 layouts.
-ImageError ReadMasks(std::span<const std::uint8_t> data, const RawFields& f, BmpHeader& h) {
-  std::uint32_t m[3] = {0x7c00, 0x03e0, 0x001f};
+// The channel masks: in the header from 52 bytes on, else in the twelve
+// (sixteen with alpha) bytes after a 40-byte header with BI_BITFIELDS
+// (BI_ALPHABITFIELDS), else the standard 5-5-5 and 8-8-8 layouts. An alpha
+// mask counts from a 56-byte header on, or after BI_ALPHABITFIELDS; an
+// icon's 32-bit pixels without one carry alpha in their fourth byte.
+ImageError ReadMasks(std::span<const std::uint8_t> data, const RawFields& f, BmpFourthByte fourth,
+                     BmpHeader& h) {
+  std::uint32_t m[4] = {0x7c00, 0x03e0, 0x001f, 0};
   if (f.bitCount == 32) { m[0] = 0xff0000; m[1] = 0xff00; m[2] = 0xff; }
-  if (f.compression == kBiBitfields) {
+  bool bitfields = f.compression == kBiBitfields || f.compression == kBiAlphaBitfields;
+  bool inHeader = f.headerSize >= kMasksInHeaderSize && !Os2v2(f.headerSize);
+  int count = f.compression == kBiAlphaBitfields || f.headerSize >= kAlphaMaskInHeaderSize ? 4 : 3;
+  if (bitfields || (inHeader && count == 4)) {
     ByteReader r(data, kBmpFileHeaderSize + 40);  // masks follow the 40 common bytes
-    for (auto& v : m) v = r.u32le();
+    std::uint32_t read[4] = {};
+    for (int i = 0; i < count; ++i) read[i] = r.u32le();
     if (!r.ok()) return ImageError::kTruncated;
+    if (bitfields) std::copy(read, read + 3, m);
+    if (count == 4) m[3] = read[3];
   }
-  BmpChannel* out[3] = {&h.red, &h.green, &h.blue};
-  for (int i = 0; i < 3; ++i) {
+  if (f.bitCount == 32 && m[3] == 0 && fourth == BmpFourthByte::kAlpha &&
+      ((m[0] | m[1] | m[2]) & 0xff000000u) == 0)
+    m[3] = 0xff000000u;
+  BmpChannel* out[4] = {&h.red, &h.green, &h.blue, &h.alpha};
+  for (int i = 0; i < 4; ++i) {
     auto c = MakeChannel(m[i], f.bitCount);
     if (!c) return c.error();
     *out[i] = c.value();
@@ -93,6 +116,11 @@ ImageError ReadPalette(std::span<const std::uint8_t> data, const RawFields& f, B
   std::size_t entry = f.headerSize == kBmpCoreHeaderSize ? 3 : 4;
   std::size_t start = kBmpFileHeaderSize + f.headerSize;
   std::size_t count = std::size_t{1} << f.bitCount;
+  // A table longer than the indices can reach is read as far as they
+  // reach, but only when the whole of it lies before the pixel data.
+  if (f.colorsUsed > count &&
+      (h.pixelOffset < start || (h.pixelOffset - start) / entry < f.colorsUsed))
+    return ImageError::kCorrupt;
   if (f.colorsUsed != 0 && f.colorsUsed < count) count = f.colorsUsed;
   if (h.pixelOffset >= start && (h.pixelOffset - start) / entry < count)
     count = (h.pixelOffset - start) / entry;
@@ -111,8 +139,13 @@ ImageError ReadPalette(std::span<const std::uint8_t> data, const RawFields& f, B
 Result<BmpCompression> CheckDepth(const RawFields& f) {
   int b = f.bitCount;
   bool core = f.headerSize == kBmpCoreHeaderSize;
-  bool os2v2 = f.headerSize == kOs2v2HeaderSize;
-  if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32) return ImageError::kCorrupt;
+  bool os2v2 = Os2v2(f.headerSize);
+  if (f.compression == kBiJpeg && !os2v2) return BmpCompression::kJpeg;
+  if (f.compression == kBiJpeg && b == 24) return BmpCompression::kRle24;  // OS/2's code 4
+  if (f.compression == kBiPng) return BmpCompression::kPng;
+  if (b == 64 && !core && !os2v2 && f.compression == kBiRgb) return BmpCompression::kRgb;
+  if (b != 1 && b != 2 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32)
+    return ImageError::kCorrupt;
   if (core && (b == 16 || b == 32)) return ImageError::kCorrupt;
   switch (f.compression) {
     case kBiRgb: return BmpCompression::kRgb;
@@ -123,10 +156,11 @@ Result<BmpCompression> CheckDepth(const RawFields& f) {
       if (b != 4) return ImageError::kCorrupt;
       return BmpCompression::kRle4;
     case kBiBitfields:
-      if (os2v2) return ImageError::kUnsupported;  // OS/2 Huffman 1D
+    case kBiAlphaBitfields:
+      if (os2v2) return ImageError::kUnsupported;  // OS/2 Huffman 1D, RLE24
       if (b != 16 && b != 32) return ImageError::kCorrupt;
       return BmpCompression::kBitfields;
-    default: return ImageError::kUnsupported;  // JPEG, PNG, RLE24 and the like
+    default: return ImageError::kUnsupported;  // OS/2 RLE24, CMYK and the like
   }
 }
 
@@ -139,7 +173,10 @@ ImageError CheckPixelData(BmpHeader& h, std::uint64_t fileSize) {
   h.pixelBytes = static_cast<std::size_t>(fileSize - h.pixelOffset);
   std::uint64_t w = static_cast<std::uint64_t>(h.info.width);
   std::uint64_t rows = static_cast<std::uint64_t>(h.info.height);
-  if (h.compression == BmpCompression::kRle8 || h.compression == BmpCompression::kRle4) {
+  if (h.compression == BmpCompression::kJpeg || h.compression == BmpCompression::kPng)
+    return h.pixelBytes > 0 ? ImageError::kNone : ImageError::kTruncated;
+  if (h.compression == BmpCompression::kRle8 || h.compression == BmpCompression::kRle4 ||
+      h.compression == BmpCompression::kRle24) {
     if (h.pixelBytes * kBmpRlePixelsPerByte < w * rows) return ImageError::kTruncated;
     return ImageError::kNone;
   }
@@ -152,10 +189,13 @@ ImageError CheckPixelData(BmpHeader& h, std::uint64_t fileSize) {
 }  // namespace
 
 bool ProbeBmp(std::span<const std::uint8_t> data) {
+  if (data.size() >= 16 && data[0] == 'B' && data[1] == 'A')  // an OS/2 bitmap array
+    return data[14] == 'B' && data[15] == 'M';
   return data.size() >= 2 && data[0] == 'B' && data[1] == 'M';
 }
 
-Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limits& limits) {
+Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limits& limits,
+                                 BmpFourthByte fourth, std::size_t offsetBase) {
   if (!ProbeBmp(data)) return ImageError::kCorrupt;
   ByteReader r(data, 2);
   r.u32le();                                  // bfSize, unreliable in the wild
@@ -163,6 +203,8 @@ Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limit
   r.u16le();                                  // bfReserved2
   BmpHeader h;
   h.pixelOffset = r.u32le();                  // bfOffBits
+  if (h.pixelOffset < offsetBase) return ImageError::kCorrupt;
+  h.pixelOffset -= offsetBase;
   auto f = ReadFields(r);
   if (!f) return f.error();
   if (!r.ok()) return ImageError::kTruncated;
@@ -175,9 +217,12 @@ Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limit
   if (!comp) return comp.error();
   h.compression = comp.value();
   if (h.pixelOffset < kBmpFileHeaderSize + f->headerSize) return ImageError::kCorrupt;
-  ImageError e = f->bitCount <= 8 ? ReadPalette(data, f.value(), h)
-                 : f->bitCount == 24 ? ImageError::kNone
-                                     : ReadMasks(data, f.value(), h);
+  bool embedded = h.compression == BmpCompression::kJpeg || h.compression == BmpCompression::kPng;
+  if (f->bitCount == 64) h.alpha.bits = 16;  // 64-bit pixels always carry alpha
+  ImageError e = embedded                                   ? ImageError::kNone
+                 : f->bitCount <= 8                         ? ReadPalette(data, f.value(), h)
+                 : f->bitCount == 24 || f->bitCount == 64   ? ImageError::kNone
+                                                            : ReadMasks(data, f.value(), fourth, h);
   if (e != ImageError::kNone) return e;
   if (auto e2 = CheckPixelData(h, data.size()); e2 != ImageError::kNone) return e2;
   return h;

@@ -13,22 +13,30 @@ namespace {
 // Escape codes that follow a zero count byte.
 constexpr std::uint8_t kEndOfLine = 0, kEndOfBitmap = 1, kDelta = 2;
 
+// The picture being filled, one unit per pixel: an index byte, or three
+// bytes of colour for RLE24.
 class RleCanvas {
  public:
-  RleCanvas(int width, int height, std::span<std::uint8_t> indices, RowTicker& ticker)
-      : w_(width), h_(height), idx_(indices), ticker_(ticker) {
-    assert(indices.size() == static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+  RleCanvas(int width, int height, std::size_t unit, std::span<std::uint8_t> indices,
+            RowTicker& ticker)
+      : w_(width), h_(height), unit_(unit), idx_(indices), ticker_(ticker) {
+    assert(indices.size() ==
+           static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * unit);
   }
 
   bool finished() const { return y_ >= h_; }
   bool rowFull() const { return y_ == h_ - 1 && x_ >= w_; }
 
-  // Writes one index at the cursor; pixels past the row's end are dropped.
-  void put(std::uint8_t v) {
-    if (x_ < w_ && y_ < h_)
-      idx_[static_cast<std::size_t>(y_) * static_cast<std::size_t>(w_) + static_cast<std::size_t>(x_)] = v;
+  // Writes one unit at the cursor; pixels past the row's end are dropped.
+  void put(const std::uint8_t* v) {
+    if (x_ < w_ && y_ < h_) {
+      std::size_t at = (static_cast<std::size_t>(y_) * static_cast<std::size_t>(w_) +
+                        static_cast<std::size_t>(x_)) * unit_;
+      std::copy(v, v + unit_, idx_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
     if (x_ < w_) ++x_;
   }
+  void put(std::uint8_t v) { put(&v); }
   void right(int n) { x_ = std::min(w_, x_ + n); }
   // Moves to the start of a later row; false when the callback said stop.
   bool down(int rows) {
@@ -42,6 +50,7 @@ class RleCanvas {
 
  private:
   int w_, h_;
+  std::size_t unit_;
   std::span<std::uint8_t> idx_;
   RowTicker& ticker_;
   int x_ = 0, y_ = 0;
@@ -54,12 +63,19 @@ void PutRun(RleCanvas& c, int count, std::uint8_t value, int bits) {
   }
 }
 
-// An absolute block of `count` literal indices, padded to a whole word.
+// An absolute block of `count` literal indices (colours for RLE24), padded
+// to a whole word.
 bool PutAbsolute(RleCanvas& c, ByteReader& r, int count, int bits) {
-  std::size_t bytes = bits == 8 ? static_cast<std::size_t>(count) : (count + 1) / 2u;
+  std::size_t bytes = bits == 8    ? static_cast<std::size_t>(count)
+                      : bits == 24 ? static_cast<std::size_t>(count) * 3
+                                   : (count + 1) / 2u;
   auto block = r.bytes(bytes + (bytes & 1));
   if (!r.ok()) return false;
   for (int i = 0; i < count; ++i) {
+    if (bits == 24) {
+      c.put(block.data() + 3 * static_cast<std::size_t>(i));
+      continue;
+    }
     std::uint8_t b = block[bits == 8 ? i : i / 2];
     if (bits == 8) c.put(b);
     else c.put(i % 2 == 0 ? b >> 4 : b & 0x0f);
@@ -71,12 +87,18 @@ bool PutAbsolute(RleCanvas& c, ByteReader& r, int count, int bits) {
 
 ImageError ExpandBmpRle(std::span<const std::uint8_t> data, int bitsPerIndex, int width,
                         int height, std::span<std::uint8_t> indices, RowTicker& ticker) {
-  RleCanvas c(width, height, indices, ticker);
+  RleCanvas c(width, height, bitsPerIndex == 24 ? 3 : 1, indices, ticker);
   ByteReader r(data);
   while (!c.finished()) {
     if (!r.has(2)) return c.rowFull() ? ImageError::kNone : ImageError::kTruncated;
     std::uint8_t count = r.u8();
     std::uint8_t code = r.u8();
+    if (count > 0 && bitsPerIndex == 24) {  // a run of one colour, blue first
+      std::uint8_t colour[3] = {code, r.u8(), r.u8()};
+      if (!r.ok()) return ImageError::kTruncated;
+      for (int i = 0; i < count; ++i) c.put(colour);
+      continue;
+    }
     if (count > 0) {
       PutRun(c, count, code, bitsPerIndex);
       continue;

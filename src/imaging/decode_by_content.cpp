@@ -6,6 +6,7 @@
 
 #include "imaging/bmp.h"
 #include "imaging/gif.h"
+#include "imaging/ico.h"
 #include "imaging/jpeg.h"
 #include "imaging/pcx.h"
 #include "imaging/png.h"
@@ -15,7 +16,8 @@
 namespace lumadex::imaging {
 namespace {
 
-// Probe order matters: TARGA has no signature and goes last.
+// Probe order matters: the icon's signature is weak and comes after the
+// strong ones; TARGA has none and goes last.
 constexpr std::array kDecoders{
     ContentDecoder{"bmp", ProbeBmp, ReadBmpInfo, DecodeBmp},
     ContentDecoder{"jpeg", ProbeJpeg, ReadJpegInfo, DecodeJpeg},
@@ -23,6 +25,7 @@ constexpr std::array kDecoders{
     ContentDecoder{"gif", ProbeGif, ReadGifInfo, DecodeGif},
     ContentDecoder{"tiff", ProbeTiff, ReadTiffInfo, DecodeTiff},
     ContentDecoder{"pcx", ProbePcx, ReadPcxInfo, DecodePcx},
+    ContentDecoder{"ico", ProbeIco, ReadIcoInfo, DecodeIco},
     ContentDecoder{"tga", ProbeTga, ReadTgaInfo, DecodeTga},
 };
 

@@ -27,9 +27,9 @@ struct ContentDecoder {
 std::span<const ContentDecoder> ContentDecoders();
 
 // The decoder whose probe accepts the data first, or null. Decoders that
-// live outside the core (the icon reader, which needs Qt) come in as
-// `extra`; they are tried after the core's formats with a signature and
-// before the formats known only by plausible headers.
+// live outside the core come in as `extra`; they are tried after the
+// core's formats with a signature and before the formats known only by
+// plausible headers.
 const ContentDecoder* FindContentDecoder(std::span<const std::uint8_t> data,
                                          std::span<const ContentDecoder> extra);
 const ContentDecoder* FindContentDecoder(std::span<const std::uint8_t> data);

@@ -55,14 +55,18 @@ struct GifFrame {
   bool interlaced = false;
   int transparent = -1;
   std::vector<Rgb> colors;  // the map in use, transparent entry as grey box
-  Rgb background = kGreyBox;
 };
 
+// The colours of the map in use. A file with neither a global nor a local
+// map takes each index as a grey level, as other readers do.
 std::vector<Rgb> ColorsOf(const ColorMapObject* map, int transparent) {
   std::vector<Rgb> colors;
-  for (int i = 0; i < map->ColorCount; ++i) {
-    const GifColorType& c = map->Colors[i];
-    colors.push_back(i == transparent ? kGreyBox : Rgb{c.Red, c.Green, c.Blue});
+  int count = map ? map->ColorCount : 256;
+  for (int i = 0; i < count; ++i) {
+    auto grey = static_cast<std::uint8_t>(i);
+    Rgb c = map ? Rgb{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue}
+                : Rgb{grey, grey, grey};
+    colors.push_back(i == transparent ? kGreyBox : c);
   }
   return colors;
 }
@@ -97,20 +101,17 @@ ImageError ReadFrame(GifFileType* gif, const GifSource& src, const Limits& limit
   f.height = d.Height;
   f.interlaced = d.Interlace;
   if (ImageError e = CheckPictureSize(f.width, f.height, limits); e != ImageError::kNone) return e;
-  f.canvas.width = std::max(gif->SWidth, f.left + f.width);
-  f.canvas.height = std::max(gif->SHeight, f.top + f.height);
+  // The picture is the logical screen; a frame reaching past it is cut
+  // off there. Only a file without a screen size takes the frame's.
+  f.canvas.width = gif->SWidth > 0 ? gif->SWidth : f.left + f.width;
+  f.canvas.height = gif->SHeight > 0 ? gif->SHeight : f.top + f.height;
   if (ImageError e = CheckPictureSize(f.canvas.width, f.canvas.height, limits);
       e != ImageError::kNone)
     return e;
   const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-  if (!map || map->ColorCount <= 0) return ImageError::kCorrupt;
-  f.canvas.colorDepth = map->BitsPerPixel;
+  if (map && map->ColorCount <= 0) return ImageError::kCorrupt;
+  f.canvas.colorDepth = map ? map->BitsPerPixel : 8;
   f.colors = ColorsOf(map, f.transparent);
-  if (gif->SColorMap && gif->SBackGroundColor != f.transparent &&
-      gif->SBackGroundColor < gif->SColorMap->ColorCount) {
-    const GifColorType& c = gif->SColorMap->Colors[gif->SBackGroundColor];
-    f.background = Rgb{c.Red, c.Green, c.Blue};
-  }
   return ImageError::kNone;
 }
 
@@ -142,21 +143,26 @@ std::vector<int> RowOrder(const GifFrame& f) {
   return rows;
 }
 
+// The screen outside the first frame is transparent: browsers and other
+// readers leave it clear rather than paint the background colour, so it
+// shows the grey box.
 ImageError DecodeRows(GifFileType* gif, const GifSource& src, const GifFrame& f, Image& img,
                       const DecodeProgress& progress) {
   for (int y = 0; y < img.height; ++y) {
     std::uint8_t* row = img.row(y);
-    for (int x = 0; x < img.width; ++x) PutPixel(row + x * Image::kBytesPerPixel, f.background);
+    for (int x = 0; x < img.width; ++x) PutPixel(row + x * Image::kBytesPerPixel, kGreyBox);
   }
   std::vector<GifPixelType> line(static_cast<std::size_t>(f.width));
   RowTicker ticker(progress);
   for (int y : RowOrder(f)) {
     if (DGifGetLine(gif, line.data(), f.width) != GIF_OK) return ErrorOf(gif->Error, src);
-    std::uint8_t* out = img.row(f.top + y) + static_cast<std::size_t>(f.left) * Image::kBytesPerPixel;
-    for (GifPixelType index : line) {
+    for (GifPixelType index : line)
       if (index >= f.colors.size()) return ImageError::kCorrupt;
-      PutPixel(out, f.colors[index]);
-      out += Image::kBytesPerPixel;
+    if (f.top + y < img.height) {
+      std::uint8_t* out = img.row(f.top + y);
+      for (int x = 0; x < f.width && f.left + x < img.width; ++x)
+        PutPixel(out + static_cast<std::size_t>(f.left + x) * Image::kBytesPerPixel,
+                 f.colors[line[static_cast<std::size_t>(x)]]);
     }
     if (!ticker.rowDone()) return ImageError::kBrokenOff;
   }

@@ -1,14 +1,14 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// Windows icons (".ICO") through Qt's image reader, the platform's own
-// picture loader. As an icon is shown in a picture box with a grey
-// background, its transparent parts come out in the grey box colour. The
-// result is a true-colour picture (colorDepth 24) of the icon's first
-// image; reducing it to 16 colours is the colour work's business.
-//
-// Lives in lumadex_imaging_qt, so that the core links no Qt; callers that
-// decode by content pass IcoContentDecoders() as the extra decoders.
+// Windows icons (".ICO"). An icon holds several images; each is a bitmap
+// without its file header (read by the bitmap reader, any header size, its
+// height counting the AND mask's rows too) or a whole PNG file. The image
+// shown is the largest, then the deepest: the one a user sees in a large
+// icon view. Its transparent parts, from its alpha (32-bit bitmaps, PNG)
+// or else from its AND mask, come out on the grey box, as an icon shown in
+// a grey picture box. The result is a true-colour picture (colorDepth 24);
+// reducing it to 16 colours is the colour work's business.
 #pragma once
 
 #include <cstdint>
@@ -25,17 +25,19 @@ namespace lumadex::imaging {
 // at least one image.
 bool ProbeIco(std::span<const std::uint8_t> data);
 
-// Size of the first image and depth 24.
+// Size of the image that DecodeIco shows, and depth 24.
 InfoResult ReadIcoInfo(std::span<const std::uint8_t> data, const Limits& limits);
 
-// The first image of the icon on the grey box. Errors: kBadSize and
-// kNoMemory for an image beyond the limits (checked before Qt decodes it
-// when the reader can tell the size first), kCorrupt for anything Qt cannot
-// read, kBrokenOff.
+// The icon's best image on the grey box; when its pixels turn out broken,
+// the next best. Errors (of the best image when none decodes): kBadSize and
+// kNoMemory for an image beyond the limits, kTruncated for image data
+// beyond the file or shorter than its bitmap, kCorrupt, kUnsupported,
+// kBrokenOff.
 DecodeResult DecodeIco(std::span<const std::uint8_t> data, const Limits& limits,
                        const DecodeProgress& progress = {});
 
-// The icon decoder for DecodeByContent's `extra`.
+// The icon decoder alone, for callers that pass it as DecodeByContent's
+// `extra` (the content decoders include it already).
 std::span<const ContentDecoder> IcoContentDecoders();
 
 }  // namespace lumadex::imaging

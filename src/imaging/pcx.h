@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // ZSoft paintbrush files (".PCX"): 1, 2, 4 and 8 bits in one plane, 1 bit in
-// two to four planes (EGA), 8 bits in three or four planes (24 and 32 bits).
+// two to four planes (EGA), 8 bits in three or four planes (24 bits, and 32
+// whose fourth plane is alpha, blended over the grey box unless it is zero
+// everywhere). EGA pictures take the header's colour table, or the standard
+// EGA colours when the table is empty.
 #pragma once
 
 #include <cstdint>

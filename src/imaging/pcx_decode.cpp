@@ -1,5 +1,6 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "imaging/grey_box.h"
 #include "imaging/indexed_row.h"
 #include "imaging/pcx.h"
 #include "imaging/pcx_header.h"
@@ -56,12 +57,28 @@ void UnpackBitPlanes(const std::uint8_t* line, const PcxHeader& h, std::uint8_t*
   }
 }
 
-// Red, green and blue planes of 8 bits (a fourth, alpha, is not shown).
+// Red, green and blue planes of 8 bits, and a fourth of alpha kept in
+// each pixel's fourth byte.
 void UnpackRgbPlanes(const std::uint8_t* line, const PcxHeader& h, std::uint8_t* dst) {
   const std::size_t bpl = h.bytesPerLine;
-  for (int x = 0; x < h.info.width; ++x)
-    PutPixel(dst + static_cast<std::size_t>(x) * Image::kBytesPerPixel,
-             Rgb{line[x], line[bpl + x], line[2 * bpl + x]});
+  for (int x = 0; x < h.info.width; ++x) {
+    std::uint8_t* p = dst + static_cast<std::size_t>(x) * Image::kBytesPerPixel;
+    PutPixel(p, Rgb{line[x], line[bpl + x], line[2 * bpl + x]});
+    if (h.planes == 4) p[3] = line[3 * bpl + x];
+  }
+}
+
+// An alpha plane is blended over the grey box, unless it is zero
+// everywhere: then the writer never filled it and the picture is opaque.
+void ShowAlphaPlane(Image& img) {
+  bool any = false;
+  for (std::size_t i = 3; i < img.pixels.size() && !any; i += Image::kBytesPerPixel)
+    any = img.pixels[i] != 0;
+  if (any) {
+    BlendStraightOverGreyBox(img.pixels);
+    return;
+  }
+  for (std::size_t i = 3; i < img.pixels.size(); i += Image::kBytesPerPixel) img.pixels[i] = 255;
 }
 
 ImageError UnpackLine(const std::vector<std::uint8_t>& line, const PcxHeader& h,
@@ -100,6 +117,7 @@ DecodeResult DecodePcx(std::span<const std::uint8_t> data, const Limits& limits,
     if (auto e = UnpackLine(line, h.value(), img->row(y)); e != ImageError::kNone) return e;
     if (!ticker.rowDone()) return ImageError::kBrokenOff;
   }
+  if (h->planes == 4 && h->bitsPerPixel == 8) ShowAlphaPlane(img.value());
   img->palette = std::move(h->palette);
   return img;
 }

@@ -56,7 +56,7 @@ std::vector<Rgb> HeaderPalette(const RawHeader& h, int colors) {
   std::vector<Rgb> pal(static_cast<std::size_t>(colors));
   for (int i = 0; i < colors; ++i) {
     const auto* c = h.colorMap.data() + 3 * i;
-    pal[i] = (h.version == 3 || empty) ? kEgaColors[i] : Rgb{c[0], c[1], c[2]};
+    pal[i] = empty ? kEgaColors[i] : Rgb{c[0], c[1], c[2]};
   }
   return pal;
 }

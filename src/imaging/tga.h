@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Truevision TARGA files (".TGA"): colour-mapped, true-colour (15, 16, 24
-// and 32 bits) and grey pictures, raw or run-length encoded, with any of
-// the four origins.
+// and 32 bits) and grey pictures (8 bits, and 16 with alpha), raw or
+// run-length encoded, with any of the four origins. Alpha that the file
+// declares is blended over the grey box; alpha that is zero everywhere is
+// taken as unset and the picture stays opaque.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "common/bytes.h"
+#include "imaging/grey_box.h"
 #include "imaging/picture_size.h"
 #include "imaging/tga.h"
 #include "imaging/tga_header.h"
@@ -15,7 +16,7 @@ class TgaPixelStream {
   TgaPixelStream(std::span<const std::uint8_t> data, const TgaHeader& h)
       : r_(data, h.pixelOffset), h_(h) {}
 
-  ImageError next(Rgb& out) {
+  ImageError next(TgaColour& out) {
     if (!h_.rle) return read(out);
     if (left_ == 0) {
       std::uint8_t packet = r_.u8();
@@ -32,12 +33,20 @@ class TgaPixelStream {
   }
 
  private:
-  ImageError read(Rgb& out) {
+  ImageError read(TgaColour& out) {
     auto p = r_.bytes(static_cast<std::size_t>(h_.pixelBytes));
     if (!r_.ok()) return ImageError::kTruncated;
     switch (h_.kind) {
-      case TgaKind::kGrey: out = Rgb{p[0], p[0], p[0]}; break;
-      case TgaKind::kTrueColor: out = TgaColor(p.data(), h_.pixelBytes); break;
+      case TgaKind::kGrey:
+        out = {Rgb{p[0], p[0], p[0]}, static_cast<std::uint8_t>(h_.pixelBytes == 2 ? p[1] : 255)};
+        break;
+      case TgaKind::kTrueColor:
+        out = TgaColor(p.data(), h_.pixelBytes);
+        if (h_.alphaBits < 8) {  // fewer alpha bits than the byte holds: the low ones count
+          unsigned max = (1u << h_.alphaBits) - 1;
+          out.alpha = static_cast<std::uint8_t>((out.alpha & max) * 255u / max);
+        }
+        break;
       case TgaKind::kColorMapped: {
         int index = h_.pixelBytes == 1 ? p[0] : p[0] | (p[1] << 8);
         index -= h_.colorMapFirst;
@@ -53,7 +62,7 @@ class TgaPixelStream {
   const TgaHeader& h_;
   int left_ = 0;
   bool repeat_ = false;
-  Rgb value_;
+  TgaColour value_;
 };
 
 // The grey ramp or the colour map (when it fits in 8 bits) kept with the picture.
@@ -63,7 +72,7 @@ std::vector<Rgb> KeptPalette(const TgaHeader& h) {
     pal.resize(256);
     for (int i = 0; i < 256; ++i) pal[i] = Rgb{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
   } else if (h.kind == TgaKind::kColorMapped && h.pixelBytes == 1 && h.colorMap.size() <= 256) {
-    pal = h.colorMap;
+    for (const TgaColour& c : h.colorMap) pal.push_back(c.rgb);
   }
   return pal;
 }
@@ -85,15 +94,30 @@ DecodeResult DecodeTga(std::span<const std::uint8_t> data, const Limits& limits,
   const int w = h->info.width, ht = h->info.height;
   TgaPixelStream stream(data, h.value());
   RowTicker ticker(progress);
+  bool anyAlpha = false;
   for (int r = 0; r < ht; ++r) {
     std::uint8_t* row = img->row(h->topDown ? r : ht - 1 - r);
     for (int i = 0; i < w; ++i) {
-      Rgb c;
+      TgaColour c;
       if (auto e = stream.next(c); e != ImageError::kNone) return e;
       int x = h->rightToLeft ? w - 1 - i : i;
-      PutPixel(row + static_cast<std::size_t>(x) * Image::kBytesPerPixel, c);
+      std::uint8_t* p = row + static_cast<std::size_t>(x) * Image::kBytesPerPixel;
+      PutPixel(p, c.rgb);
+      if (h->alpha != TgaAlpha::kNone) {
+        p[3] = c.alpha;
+        anyAlpha |= c.alpha != 0;
+      }
     }
     if (!ticker.rowDone()) return ImageError::kBrokenOff;
+  }
+  // Alpha that is zero everywhere was never set by the writer: the
+  // picture stays opaque. Otherwise it is blended over the grey box.
+  if (h->alpha != TgaAlpha::kNone && !anyAlpha) {
+    for (std::size_t i = 3; i < img->pixels.size(); i += Image::kBytesPerPixel) img->pixels[i] = 255;
+  } else if (h->alpha == TgaAlpha::kStraight) {
+    BlendStraightOverGreyBox(img->pixels);
+  } else if (h->alpha == TgaAlpha::kPremultiplied) {
+    BlendPremultipliedOverGreyBox(img->pixels);
   }
   img->palette = KeptPalette(h.value());
   return img;

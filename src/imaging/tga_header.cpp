@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/tga_header.h"
 
+#include <algorithm>
+
 #include "common/bytes.h"
 #include "imaging/picture_size.h"
 #include "imaging/tga.h"
@@ -55,7 +57,7 @@ bool Plausible(const RawHeader& h) {
   switch (KindOf(h.imageType)) {
     case TgaKind::kColorMapped:
       return h.colorMapType == 1 && h.mapLength > 0 && (h.pixelBits == 8 || h.pixelBits == 16);
-    case TgaKind::kGrey: return h.pixelBits == 8 || h.pixelBits == 16;
+    case TgaKind::kGrey: return h.pixelBits == 8 || h.pixelBits == 16;  // 16: grey and alpha
     case TgaKind::kTrueColor: return ColorBits(h.pixelBits);
   }
   return false;
@@ -70,10 +72,44 @@ ImageError ReadColorMap(ByteReader& r, const RawHeader& raw, TgaHeader& h) {
   if (h.kind != TgaKind::kColorMapped) { r.skip(bytes); return ImageError::kNone; }
   auto map = r.bytes(bytes);
   h.colorMap.resize(raw.mapLength);
+  if (raw.mapEntryBits == 32) h.alpha = TgaAlpha::kStraight;
   for (std::size_t i = 0; i < h.colorMap.size(); ++i)
     h.colorMap[i] = TgaColor(map.data() + i * entryBytes, static_cast<int>(entryBytes));
   h.colorMapFirst = raw.mapFirst;
   return ImageError::kNone;
+}
+
+// The alpha the file declares. A TGA 2.0 file ends in a footer that may
+// point to an extension area, whose attribute type settles it: 3 straight
+// alpha, 4 premultiplied, 1 and 2 undefined bits that are no alpha. Where
+// it is 0 (which writers leave unset) or there is none, attribute bits in
+// the descriptor of a 32-bit picture, a 32-bit colour map or 16-bit grey
+// declare it.
+TgaAlpha DeclaredAlpha(std::span<const std::uint8_t> data, const RawHeader& raw, TgaAlpha fromMap) {
+  constexpr std::size_t kFooterSize = 26, kExtensionSize = 495, kAttributeType = 494;
+  static constexpr char kSignature[] = "TRUEVISION-XFILE.";
+  if (data.size() >= kTgaHeaderSize + kFooterSize) {
+    auto footer = data.subspan(data.size() - kFooterSize);
+    if (std::equal(kSignature, kSignature + 17, footer.begin() + 8)) {
+      ByteReader r(footer);
+      std::size_t ext = r.u32le();  // extension area offset, 0 when absent
+      if (ext >= kTgaHeaderSize && ext <= data.size() - kFooterSize - kExtensionSize) {
+        switch (data[ext + kAttributeType]) {
+          case 1:
+          case 2: return TgaAlpha::kNone;  // undefined data in the alpha bits
+          case 3: return TgaAlpha::kStraight;
+          case 4: return TgaAlpha::kPremultiplied;
+          default: break;  // 0: many writers leave it unset; the header decides
+        }
+      }
+    }
+  }
+  if (fromMap != TgaAlpha::kNone) return fromMap;
+  if (KindOf(raw.imageType) == TgaKind::kGrey) return raw.pixelBits == 16 ? TgaAlpha::kStraight : TgaAlpha::kNone;
+  // The attribute bit of 16-bit pixels means alpha only where an extension
+  // area says so; readers and writers of TGA 1.0 left it undefined.
+  bool hasBits = (raw.descriptor & 0x0f) != 0;
+  return hasBits && raw.pixelBits == 32 ? TgaAlpha::kStraight : TgaAlpha::kNone;
 }
 
 ImageError CheckDataLength(const TgaHeader& h, std::size_t available) {
@@ -85,13 +121,14 @@ ImageError CheckDataLength(const TgaHeader& h, std::size_t available) {
 
 }  // namespace
 
-Rgb TgaColor(const std::uint8_t* p, int bytes) {
+TgaColour TgaColor(const std::uint8_t* p, int bytes) {
   if (bytes == 2) {
-    unsigned v = p[0] | (p[1] << 8);  // x RRRRR GGGGG BBBBB
-    auto five = [](unsigned c) { return static_cast<std::uint8_t>((c & 31u) * 255u / 31u); };
-    return Rgb{five(v >> 10), five(v >> 5), five(v)};
+    unsigned v = p[0] | (p[1] << 8);  // A RRRRR GGGGG BBBBB
+    // Five bits to the nearest of 256 levels.
+    auto five = [](unsigned c) { return static_cast<std::uint8_t>(((c & 31u) * 255u + 15u) / 31u); };
+    return {Rgb{five(v >> 10), five(v >> 5), five(v)}, static_cast<std::uint8_t>(v & 0x8000 ? 255 : 0)};
   }
-  return Rgb{p[2], p[1], p[0]};
+  return {Rgb{p[2], p[1], p[0]}, static_cast<std::uint8_t>(bytes == 4 ? p[3] : 255)};
 }
 
 bool ProbeTga(std::span<const std::uint8_t> data) {
@@ -104,7 +141,6 @@ Result<TgaHeader> ParseTgaHeader(std::span<const std::uint8_t> data, const Limit
   if (raw.width > limits.maxWidth || raw.height > limits.maxHeight) return ImageError::kBadSize;
   if (!Plausible(raw)) return raw.width == 0 || raw.height == 0 ? ImageError::kBadSize
                                                                 : ImageError::kCorrupt;
-  if (KindOf(raw.imageType) == TgaKind::kGrey && raw.pixelBits != 8) return ImageError::kUnsupported;
   TgaHeader h;
   h.info = {raw.width, raw.height, raw.pixelBits};
   if (auto e = CheckPictureSize(h.info.width, h.info.height, limits); e != ImageError::kNone)
@@ -119,6 +155,8 @@ Result<TgaHeader> ParseTgaHeader(std::span<const std::uint8_t> data, const Limit
   if (!r.ok()) return ImageError::kTruncated;
   if (auto e = ReadColorMap(r, raw, h); e != ImageError::kNone) return e;
   h.pixelOffset = r.pos();
+  h.alpha = DeclaredAlpha(data, raw, h.alpha);
+  if (raw.pixelBits == 32 && (raw.descriptor & 0x0f) != 0) h.alphaBits = std::min(raw.descriptor & 0x0f, 8);
   if (auto e = CheckDataLength(h, r.remaining()); e != ImageError::kNone) return e;
   return h;
 }

@@ -21,6 +21,17 @@ inline constexpr std::uint64_t kTgaMaxRunPixels = 128;  // pixels per run-length
 
 enum class TgaKind { kColorMapped, kTrueColor, kGrey };
 
+// What the file says of its alpha: the descriptor's attribute bits, a
+// colour map of 32-bit entries, grey pixels of 16 bits, and above all the
+// TGA 2.0 extension area's attribute type.
+enum class TgaAlpha { kNone, kStraight, kPremultiplied };
+
+// One stored colour with its alpha (255 where the stored form has none).
+struct TgaColour {
+  Rgb rgb;
+  std::uint8_t alpha = 255;
+};
+
 struct TgaHeader {
   ImageInfo info;             // colorDepth is the file's bits per pixel
   TgaKind kind = TgaKind::kTrueColor;
@@ -28,7 +39,9 @@ struct TgaHeader {
   int pixelBytes = 0;         // bytes of one stored pixel
   bool topDown = false;       // descriptor bit 5: first row is the top
   bool rightToLeft = false;   // descriptor bit 4: first pixel is the rightmost
-  std::vector<Rgb> colorMap;  // colour-mapped pictures
+  TgaAlpha alpha = TgaAlpha::kNone;
+  int alphaBits = 8;          // of a 32-bit pixel's fourth byte, from the descriptor
+  std::vector<TgaColour> colorMap;  // colour-mapped pictures
   int colorMapFirst = 0;      // index of the first colour map entry
   std::size_t pixelOffset = 0;
 };
@@ -38,7 +51,8 @@ struct TgaHeader {
 // encoded). Errors: kCorrupt, kUnsupported, kTruncated, kBadSize, kNoMemory.
 Result<TgaHeader> ParseTgaHeader(std::span<const std::uint8_t> data, const Limits& limits);
 
-// Converts one stored 15/16-, 24- or 32-bit colour (blue first) to Rgb.
-Rgb TgaColor(const std::uint8_t* p, int bytes);
+// Converts one stored 15/16-, 24- or 32-bit colour (blue first); the top
+// bit of a 16-bit colour and the fourth byte of a 32-bit one are its alpha.
+TgaColour TgaColor(const std::uint8_t* p, int bytes);
 
 }  // namespace lumadex::imaging

@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // TIFF files (".TIF") through libtiff: the first directory, stripped or
-// tiled, in every compression this libtiff has (LZW included) and every
-// photometric interpretation its RGBA reader converts, turned upright by
-// the orientation tag. Alpha is blended over the grey box colour.
+// tiled, in every compression this libtiff has (LZW included), turned
+// upright by the orientation tag. Grey, RGB and CMYK samples wider than 8
+// bits or in floating point, CIELab and pictures with an alpha sample are
+// read through its strip and tile interface and converted here
+// (tiff_samples.h); every other photometric interpretation its RGBA reader
+// converts goes through that. Alpha is blended over the grey box colour.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +30,7 @@ InfoResult ReadTiffInfo(std::span<const std::uint8_t> data, const Limits& limits
 // against the limits before anything is allocated, and libtiff's own
 // largest allocation is capped. Errors: kBadSize, kNoMemory,
 // kUnsupportedCompression for a compression this libtiff lacks,
-// kUnsupported for a sample layout its RGBA reader refuses, kTruncated when
+// kUnsupported for a sample layout neither reader takes, kTruncated when
 // the data ends early, kCorrupt, kBrokenOff. libtiff's messages are
 // swallowed.
 DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const Limits& limits,

@@ -11,6 +11,7 @@
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
 #include "imaging/tiff.h"
+#include "imaging/tiff_samples.h"
 
 namespace lumadex::imaging {
 namespace {
@@ -116,6 +117,7 @@ struct TiffHeader {
   ImageInfo stored;  // as stored, before turning upright
   int orientation = 1;
   std::uint32_t bandRows = 1;  // rows one call of the RGBA reader decodes
+  bool ownConversion = false;  // read by ReadTiffSamples, not the RGBA reader
 };
 
 ImageError CheckStripsAndTiles(TIFF* tif, const Limits& limits, TiffHeader& h) {
@@ -163,8 +165,9 @@ ImageError ReadHeader(TIFF* tif, std::uint64_t size, const Limits& limits, TiffH
   TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
   h.stored.colorDepth = bits * samples;
   h.orientation = orientation;
+  h.ownConversion = WantsSampleReader(tif);
   char message[1024];
-  if (!TIFFRGBAImageOK(tif, message)) return ImageError::kUnsupported;
+  if (!h.ownConversion && !TIFFRGBAImageOK(tif, message)) return ImageError::kUnsupported;
   return ImageError::kNone;
 }
 
@@ -270,8 +273,9 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const Limits& limits
   if (ImageError e = ReadHeader(tif.get(), data.size(), limits, h); e != ImageError::kNone) return e;
   auto img = AllocateImage(h.stored);
   if (!img) return img;
-  if (ImageError e = DecodeRows(tif.get(), h, img.value(), progress); e != ImageError::kNone)
-    return e;
+  ImageError e = h.ownConversion ? ReadTiffSamples(tif.get(), img.value(), limits, progress)
+                                 : DecodeRows(tif.get(), h, img.value(), progress);
+  if (e != ImageError::kNone) return e;
   img->palette = KeptPalette(tif.get(), h.stored.colorDepth);
   return OrientUpright(std::move(img.value()), h.orientation);
 }

@@ -4,8 +4,24 @@
 #include <climits>
 
 #include "imaging/colors.h"
+#include "imaging/grey_box.h"
 
 namespace lumadex::imaging::testing {
+
+namespace {
+
+// An OS/2 bitmap array holding one bitmap: a 14-byte array header in front,
+// the bitmap's pixel offset counted from the array's start.
+Bytes InBitmapArray(Bytes bmp) {
+  Bytes out = {'B', 'A', 40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // type, size, next, screen
+  std::uint32_t offset = bmp[10] | (bmp[11] << 8) | (bmp[12] << 16) | (bmp[13] << 24);
+  offset += 14;
+  for (int i = 0; i < 4; ++i) bmp[10 + i] = static_cast<std::uint8_t>(offset >> (8 * i));
+  out.insert(out.end(), bmp.begin(), bmp.end());
+  return out;
+}
+
+}  // namespace
 
 std::vector<GoodCase> BmpGoodCases() {
   return {
@@ -25,7 +41,35 @@ std::vector<GoodCase> BmpGoodCases() {
       {"Sixteen565Bitfields",
        MakeBmp({.bits = 16, .compression = 3, .masks = {0xf800, 0x07e0, 0x001f},
                 .pixels = BmpRows({{0x1f, 0x00, 0x10, 0x84}, {0x00, 0xf8, 0xe0, 0x07}})}),
-       2, 2, 16, {R, G, B, Rgb{131, 129, 131}}},
+       2, 2, 16, {R, G, B, Rgb{132, 130, 132}}},  // 16/31 and 32/63 of 255, rounded
+      {"TwoBit", MakeBmp({.width = 3, .bits = 2, .palette = {K, R, G, B},
+                          .pixels = BmpRows({{0x1b}, {0xe4}})}),  // bottom 0 1 2, top 3 2 1
+       3, 2, 2, {B, G, R, K, R, G}},
+      {"AlphaMaskBlendsOverTheGreyBox",
+       MakeBmp({.height = 1, .bits = 32, .compression = 3, .headerSize = 124,
+                .masks = {0xff0000, 0xff00, 0xff, 0xff000000},
+                .pixels = {0, 0, 255, 255, 0, 0, 255, 0}}),  // opaque red, transparent red
+       2, 1, 32, {R, kGreyBox}},
+      {"AlphaZeroEverywhereStaysOpaque",
+       MakeBmp({.height = 1, .bits = 32, .compression = 3, .headerSize = 124,
+                .masks = {0xff0000, 0xff00, 0xff, 0xff000000},
+                .pixels = {0, 0, 255, 0, 255, 0, 0, 0}}),
+       2, 1, 32, {R, B}},
+      {"Os2ShortHeader", MakeBmp({.bits = 8, .headerSize = 16, .palette = {R, G},
+                                  .pixels = BmpRows({{0, 1}, {1, 0}})}),
+       2, 2, 8, {G, R, R, G}},
+      {"SixtyFourLinearWithAlpha",  // red at 1.0 opaque, then anything at alpha 0
+       MakeBmp({.height = 1, .bits = 64, .pixels = {0, 0, 0, 0, 0, 0x20, 0, 0x20,
+                                                    0, 0x20, 0, 0x20, 0, 0x20, 0, 0}}),
+       2, 1, 64, {R, kGreyBox}},
+      // A run of one red, an absolute block of three (padded to a word), end of bitmap.
+      {"Rle24", MakeBmp({.width = 4, .height = 1, .compression = 4, .headerSize = 64,
+                         .pixels = {1, 0, 0, 255, 0, 3, 0, 255, 0, 255, 0, 0, 255, 255, 255, 0,
+                                    0, 1}}),
+       4, 1, 24, {R, G, B, W}},
+      {"Os2BitmapArray", InBitmapArray(MakeBmp({.width = 1, .headerSize = 12,
+                                                .pixels = BmpRows({{0, 255, 0}, {0, 0, 255}})})),
+       1, 2, 24, {R, G}},
       {"TwentyFourPaddedRows",
        MakeBmp({.width = 3, .pixels = BmpRows({{255, 255, 255, 0, 0, 0, 0, 255, 255},
                                                {0, 0, 255, 0, 255, 0, 255, 0, 0}})}),
@@ -97,7 +141,11 @@ std::vector<BadCase> BmpBadCases() {
       {"WiderThanLimit", MakeBmp({.width = 40000}), ImageError::kBadSize},
       {"OverPixelBudget", ok24, ImageError::kNoMemory, Limits{.maxPixels = 5}},
       {"BitCountSeven", WithByte(ok24, 28, 7), ImageError::kCorrupt},
-      {"JpegCompression", WithByte(ok24, 30, 4), ImageError::kUnsupported},
+      {"JpegCompressionWithoutAJpeg", WithByte(ok24, 30, 4), ImageError::kCorrupt},
+      {"CmykCompression", WithByte(ok24, 30, 11), ImageError::kUnsupported},
+      {"MoreColoursUsedThanTheTableHolds",
+       MakeBmp({.bits = 8, .palette = {K, W}, .colorsUsed = 0xff000006, .pixels = BmpRows({{0, 1, 0, 0}})}),
+       ImageError::kCorrupt},
       {"Rle8WithFourBits", MakeBmp({.bits = 4, .compression = 1, .palette = {K}, .pixels = {0, 1}}),
        ImageError::kCorrupt},
       {"LastRowMissing", Cut(ok24, 12), ImageError::kTruncated},

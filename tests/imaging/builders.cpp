@@ -47,6 +47,8 @@ Bytes MakeBmp(const BmpSpec& s) {
     o.u32(static_cast<std::uint32_t>(s.width));
     o.u32(static_cast<std::uint32_t>(s.height));
     o.u16(1); o.u16(s.bits);             // planes, bits per pixel
+  }
+  if (s.headerSize > 16) {                 // OS/2 2.x may end here
     o.u32(s.compression);
     o.u32(static_cast<std::uint32_t>(s.pixels.size()));  // image size
     o.u32(2835); o.u32(2835);            // 72 dpi
@@ -127,13 +129,14 @@ Bytes MakeTga(const TgaSpec& s) {
   o.u8(s.pixelBits);                     // bits per pixel
   o.u8(s.descriptor);                    // origin bits, alpha bits
   o.add(s.id);
-  for (const Rgb& c : s.colorMap) {
+  for (std::size_t i = 0; i < s.colorMap.size(); ++i) {
+    const Rgb& c = s.colorMap[i];
     if (s.mapEntryBits <= 16) {
       o.u16(((c.r >> 3) << 10) | ((c.g >> 3) << 5) | (c.b >> 3));
       continue;
     }
     o.u8(c.b); o.u8(c.g); o.u8(c.r);
-    if (s.mapEntryBits == 32) o.u8(255);
+    if (s.mapEntryBits == 32) o.u8(i < s.mapAlpha.size() ? s.mapAlpha[i] : 255);
   }
   o.add(s.data);
   return o.b;

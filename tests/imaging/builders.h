@@ -22,9 +22,9 @@ struct BmpSpec {
   int height = 2;  // negative: rows top first
   int bits = 24;
   std::uint32_t compression = 0;  // 0 RGB, 1 RLE8, 2 RLE4, 3 bitfields
-  std::uint32_t headerSize = 40;  // 12 core, 40, 52, 56, 108, 124
+  std::uint32_t headerSize = 40;  // 12 core, 16 short OS/2 2.x, 40, 52, 56, 64, 108, 124
   std::vector<Rgb> palette = {};
-  std::vector<std::uint32_t> masks = {};  // red, green, blue; after a 40-byte header
+  std::vector<std::uint32_t> masks = {};  // red, green, blue (alpha); after a 40-byte header
   std::uint32_t colorsUsed = 0;
   Bytes pixels = {};  // rows as stored (bottom first unless height < 0) or RLE codes
 };
@@ -60,6 +60,7 @@ struct TgaSpec {
   int mapEntryBits = 24;
   std::vector<Rgb> colorMap = {};  // written in mapEntryBits
   Bytes data = {};
+  Bytes mapAlpha = {};             // fourth bytes of 32-bit entries; 255 where missing
 };
 Bytes MakeTga(const TgaSpec& s);
 

@@ -3,49 +3,51 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "imaging/builders.h"
-#include "imaging/colors.h"
 #include "imaging/lib_builders.h"
+#include "imaging/lib_cases.h"
 
 namespace lumadex::imaging {
 namespace {
 
-using namespace testing;  // NOLINT: the builders and colours
+using namespace testing;  // NOLINT: the builders and tables
 
-constexpr Rgb kBox{192, 192, 192};
+class IcoDecodes : public ::testing::TestWithParam<GoodCase> {};
 
-TEST(Ico, AlphaShowsTheGreyBox) {
-  auto img = DecodeIco(AlphaIco(), Limits{});
+TEST_P(IcoDecodes, OnTheGreyBox) {
+  const GoodCase& c = GetParam();
+  auto img = DecodeIco(c.file, Limits{});
   ASSERT_TRUE(img.ok()) << img.errorNumber();
-  EXPECT_EQ(img->width, 2);
-  EXPECT_EQ(img->height, 2);
-  EXPECT_EQ(img->colorDepth, 24);
-  EXPECT_EQ(PixelsOf(img.value()), (std::vector<Rgb>{R, kBox, B, Rgb{224, 224, 224}}));
+  EXPECT_EQ(img->width, c.width);
+  EXPECT_EQ(img->height, c.height);
+  EXPECT_EQ(img->colorDepth, c.depth);
+  EXPECT_EQ(PixelsOf(img.value()), c.pixels);
+  auto info = ReadIcoInfo(c.file, Limits{});
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->width, c.width);
+  EXPECT_EQ(info->height, c.height);
 }
 
-TEST(Ico, TheMaskShowsTheGreyBoxInAPaletteIcon) {
-  auto img = DecodeIco(PaletteMaskIco(), Limits{});
-  ASSERT_TRUE(img.ok()) << img.errorNumber();
-  EXPECT_EQ(PixelsOf(img.value()), (std::vector<Rgb>{R, kBox, B, R}));
+INSTANTIATE_TEST_SUITE_P(Variants, IcoDecodes, ::testing::ValuesIn(IcoGoodCases()),
+                         [](const auto& i) { return i.param.name; });
+
+class IcoRefuses : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(IcoRefuses, WithTheRightError) {
+  const BadCase& c = GetParam();
+  EXPECT_EQ(DecodeIco(c.file, c.limits).error(), c.error);
 }
 
-TEST(Ico, RefusesWhatItCannotRead) {
-  EXPECT_EQ(DecodeIco(AlphaIco(), Limits{.maxWidth = 1}).error(), ImageError::kBadSize);
-  Bytes cut = AlphaIco();
-  cut.resize(30);
-  EXPECT_EQ(DecodeIco(cut, Limits{}).error(), ImageError::kCorrupt);
-  EXPECT_EQ(DecodeIco(Bytes{0, 0, 2, 0, 1, 0}, Limits{}).error(), ImageError::kCorrupt);
-}
-
-TEST(Ico, IsFoundByContentOnlyWhenPluggedIn) {
+INSTANTIATE_TEST_SUITE_P(Malformed, IcoRefuses, ::testing::ValuesIn(IcoBadCases()),
+                         [](const auto& i) { return i.param.name; });
+TEST(Ico, IsFoundByContent) {
   Bytes file = AlphaIco();
-  EXPECT_EQ(FindContentDecoder(file), nullptr);
-  const ContentDecoder* d = FindContentDecoder(file, IcoContentDecoders());
+  const ContentDecoder* d = FindContentDecoder(file);
   ASSERT_NE(d, nullptr);
   EXPECT_EQ(std::string(d->name), "ico");
-  auto img = DecodeByContent(file, Limits{}, {}, IcoContentDecoders());
-  ASSERT_TRUE(img.ok());
-  auto info = ReadInfoByContent(file, Limits{}, IcoContentDecoders());
+  auto info = ReadInfoByContent(file, Limits{});
   ASSERT_TRUE(info.ok());
   EXPECT_EQ(info->colorDepth, 24);
 }

@@ -240,6 +240,18 @@ int MemMap(thandle_t, void**, toff_t*) { return 0; }
 void MemUnmap(thandle_t, void*, toff_t) {}
 }  // namespace
 
+Bytes HostBytes(std::initializer_list<std::uint16_t> samples) {
+  Bytes b(samples.size() * 2);
+  std::memcpy(b.data(), std::data(samples), b.size());
+  return b;
+}
+
+Bytes HostBytes(std::initializer_list<float> samples) {
+  Bytes b(samples.size() * 4);
+  std::memcpy(b.data(), std::data(samples), b.size());
+  return b;
+}
+
 Bytes MakeTiff(const TiffSpec& s) {
   MemFile f;
   TIFF* tif = TIFFClientOpen("fixture", "w", &f, MemRead, MemWrite, MemSeek, MemClose, MemSize,
@@ -250,10 +262,12 @@ Bytes MakeTiff(const TiffSpec& s) {
   TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, static_cast<std::uint16_t>(s.bits));
   TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, static_cast<std::uint16_t>(s.photometric));
   TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(s.compression));
-  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+  TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<std::uint16_t>(s.sampleFormat));
   TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(s.orientation));
   if (s.alpha) {
-    std::uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    std::uint16_t extra[] = {s.associated ? std::uint16_t{EXTRASAMPLE_ASSOCALPHA}
+                                          : std::uint16_t{EXTRASAMPLE_UNASSALPHA}};
     TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
   }
   std::vector<std::uint16_t> r, g, b;
@@ -281,6 +295,20 @@ Bytes MakeTiff(const TiffSpec& s) {
                         &s.data[(ty + y) * rowBytes + (tx + x) * pixelBytes], pixelBytes);
         TIFFWriteTile(tif, tile.data(), static_cast<std::uint32_t>(tx),
                       static_cast<std::uint32_t>(ty), 0, 0);
+      }
+    }
+  } else if (s.planes) {
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(s.rowsPerStrip));
+    const std::size_t sampleBytes = static_cast<std::size_t>(s.bits / 8);
+    for (int p = 0; p < s.samples; ++p) {
+      for (int y = 0; y < s.height; ++y) {
+        Bytes row;
+        for (int x = 0; x < s.width; ++x) {
+          auto at = s.data.begin() + static_cast<std::ptrdiff_t>(
+                                         y * rowBytes + (static_cast<std::size_t>(x) * s.samples + p) * sampleBytes);
+          row.insert(row.end(), at, at + static_cast<std::ptrdiff_t>(sampleBytes));
+        }
+        TIFFWriteScanline(tif, row.data(), static_cast<std::uint32_t>(y), static_cast<std::uint16_t>(p));
       }
     }
   } else {
@@ -329,32 +357,41 @@ Bytes WithPngCrcFixed(Bytes png, std::size_t chunkOffset) {
 
 // An icon file with one image: directory, entry, and a bitmap whose header
 // counts the colour rows and the mask rows together.
-Bytes MakeIco(const IcoSpec& s) {
-  const std::size_t image = 40 + s.palette.size() * 4 + s.xorRows.size() + s.andRows.size();
-  Bytes f(6 + 16 + image);
+Bytes MakeIcoBitmap(const IcoSpec& s) {
+  Bytes f(s.headerSize + s.palette.size() * 4 + s.xorRows.size() + s.andRows.size());
   ByteWriter w(f);
-  w.u16le(0);  // reserved
-  w.u16le(1);  // icon
-  w.u16le(1);  // one image
-  w.u8(static_cast<std::uint8_t>(s.width));
-  w.u8(static_cast<std::uint8_t>(s.height));
-  w.u8(static_cast<std::uint8_t>(s.palette.size()));
-  w.u8(0);
-  w.u16le(1);  // planes
-  w.u16le(static_cast<std::uint16_t>(s.bits));
-  w.u32le(static_cast<std::uint32_t>(image));
-  w.u32le(22);  // image offset
-  w.u32le(40);
+  w.u32le(s.headerSize);
   w.i32le(s.width);
-  w.i32le(s.height * 2);
-  w.u16le(1);
+  w.i32le(s.height * 2);  // XOR and AND rows
+  w.u16le(1);             // planes
   w.u16le(static_cast<std::uint16_t>(s.bits));
-  w.fill(0, 24);  // compression, sizes, resolutions, colour counts
+  w.fill(0, s.headerSize - 16);  // compression, sizes, resolutions, colour counts, masks
   for (const Rgb& c : s.palette) w.bytes(Bytes{c.b, c.g, c.r, 0});
   w.bytes(s.xorRows);
   w.bytes(s.andRows);
   return f;
 }
+
+Bytes IcoOf(const std::vector<Bytes>& images) {
+  std::size_t size = 6 + 16 * images.size();
+  for (const Bytes& i : images) size += i.size();
+  Bytes f(size);
+  ByteWriter w(f);
+  w.u16le(0);  // reserved
+  w.u16le(1);  // icon
+  w.u16le(static_cast<std::uint16_t>(images.size()));
+  std::size_t offset = 6 + 16 * images.size();
+  for (const Bytes& i : images) {
+    w.fill(0, 8);  // width, height, colours, reserved, planes, bits: not read
+    w.u32le(static_cast<std::uint32_t>(i.size()));
+    w.u32le(static_cast<std::uint32_t>(offset));
+    offset += i.size();
+  }
+  for (const Bytes& i : images) w.bytes(i);
+  return f;
+}
+
+Bytes MakeIco(const IcoSpec& s) { return IcoOf({MakeIcoBitmap(s)}); }
 
 Bytes AlphaIco() {
   return MakeIco({.xorRows = {255, 0, 0, 255, 255, 255, 255, 128, 0, 0, 255, 255, 0, 255, 0, 0},

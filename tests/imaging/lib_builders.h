@@ -72,11 +72,17 @@ struct TiffSpec {
   int rowsPerStrip = 1;
   int tileSize = 0;      // non-zero: tiled, square tiles of this side
   int orientation = 1;
-  bool alpha = false;    // the last sample is unassociated alpha
+  bool alpha = false;    // the last sample is alpha
   std::vector<Rgb> colorMap = {};
-  Bytes data = {};       // samples as stored, rows top first, packed
+  Bytes data = {};       // samples as stored (wider ones in host order), rows top first, packed
+  bool associated = false;  // the alpha is associated (colours premultiplied)
+  int sampleFormat = 1;     // 1 unsigned integer, 3 floating point
+  bool planes = false;      // one plane per sample (data still given pixel by pixel)
 };
 Bytes MakeTiff(const TiffSpec& s);
+// Samples of 16 bits or floating point as host-order bytes, for TiffSpec::data.
+Bytes HostBytes(std::initializer_list<std::uint16_t> samples);
+Bytes HostBytes(std::initializer_list<float> samples);
 
 // A copy of a little-endian TIFF with a SHORT or LONG field of its first
 // directory set to `value` (fields only; the field must be there).
@@ -94,9 +100,16 @@ struct IcoSpec {
   std::vector<Rgb> palette = {};  // for bits < 16, written as B, G, R, 0
   Bytes xorRows = {};             // bottom row first, padded
   Bytes andRows = {};             // bottom row first, padded; 1 = transparent
+  std::uint32_t headerSize = 40;  // 40, or 108 and 124 with zero masks
 };
-// An icon file with one bitmap image (written by hand: no library here
-// writes icons).
+// The bitmap of one icon image, as an icon stores it: the info header,
+// colour table, XOR rows and AND rows.
+Bytes MakeIcoBitmap(const IcoSpec& s);
+// An icon file of the given images (bitmaps or PNG files), in that order,
+// each directory entry giving its image's size (written by hand: no
+// library here writes icons).
+Bytes IcoOf(const std::vector<Bytes>& images);
+// An icon file with one bitmap image.
 Bytes MakeIco(const IcoSpec& s);
 
 // Two 2 x 2 icons: 32 bits with alpha (top row red and transparent green,

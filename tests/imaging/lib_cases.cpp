@@ -165,6 +165,21 @@ std::vector<BadCase> PngBadCases() {
 
 // ---- GIF ----
 
+namespace {
+
+// A 2 x 2 GIF of indices 0 to 3 with neither a global nor a local map.
+Bytes NoColourMapGif() {
+  const Bytes gif = MakeGif({.globalMap = {R, G, B, W}, .indices = {0, 1, 2, 3}});
+  // Signature (6), screen descriptor (7), global map (4 x 3), then the
+  // picture: the map flag cleared and the map left out.
+  Bytes noMap(gif.begin(), gif.begin() + 13);
+  noMap[10] = static_cast<std::uint8_t>(noMap[10] & ~0x80);
+  noMap.insert(noMap.end(), gif.begin() + 25, gif.end());
+  return noMap;
+}
+
+}  // namespace
+
 std::vector<GoodCase> GifGoodCases() {
   Bytes tallIndices;
   std::vector<Rgb> tallPixels;
@@ -186,13 +201,16 @@ std::vector<GoodCase> GifGoodCases() {
        2, 10, 2, tallPixels},
       {"TransparentIndex", MakeGif({.globalMap = map, .transparent = 1, .indices = {0, 1, 2, 3}}),
        2, 2, 2, {R, kBox, B, W}},
+      // The background colour is not painted: the screen around the frame is clear.
       {"FrameInsideScreen",
        MakeGif({.screenWidth = 3, .globalMap = map, .background = 3, .left = 1, .top = 1,
                 .width = 1, .height = 1, .indices = {2}}),
-       3, 2, 2, {W, W, W, W, B, W}},
-      {"ScreenTooSmallGrows", MakeGif({.screenWidth = 1, .screenHeight = 1, .globalMap = map,
-                                       .indices = {0, 1, 2, 3}}),
-       2, 2, 2, {R, G, B, W}},
+       3, 2, 2, {kBox, kBox, kBox, kBox, B, kBox}},
+      {"FramePastTheScreenIsCut", MakeGif({.screenWidth = 1, .screenHeight = 1, .globalMap = map,
+                                           .indices = {0, 1, 2, 3}}),
+       1, 1, 2, {R}},
+      {"NoColourMapReadsGreyLevels", NoColourMapGif(), 2, 2, 8,
+       {K, Rgb{1, 1, 1}, Rgb{2, 2, 2}, Rgb{3, 3, 3}}},
   };
 }
 
@@ -202,9 +220,6 @@ std::vector<BadCase> GifBadCases() {
   // Signature (6), screen descriptor (7), global map (4 x 3), then the picture.
   Bytes noPicture(gif.begin(), gif.begin() + 25);
   noPicture.push_back(0x3b);
-  Bytes noMap(gif.begin(), gif.begin() + 13);  // the global map flag cleared, the map left out
-  noMap[10] = static_cast<std::uint8_t>(noMap[10] & ~0x80);
-  noMap.insert(noMap.end(), gif.begin() + 25, gif.end());
   Bytes shortMap(gif.begin(), gif.begin() + 19);  // the map cut to two colours
   shortMap[10] = static_cast<std::uint8_t>(shortMap[10] & ~0x07);
   shortMap.insert(shortMap.end(), gif.begin() + 25, gif.end());
@@ -218,7 +233,6 @@ std::vector<BadCase> GifBadCases() {
       {"SignatureOnly", Bytes(gif.begin(), gif.begin() + 6), ImageError::kTruncated},
       {"CutInData", Cut(gif, 4), ImageError::kTruncated},
       {"NoPicture", noPicture, ImageError::kCorrupt},
-      {"NoColourMap", noMap, ImageError::kCorrupt},
       {"IndexBeyondMap", shortMap, ImageError::kCorrupt},
       {"TooShortForItsSize", huge, ImageError::kTruncated},
       {"WiderThanLimit", gif, ImageError::kBadSize, Limits{.maxWidth = 1}},
@@ -264,6 +278,42 @@ std::vector<GoodCase> TiffGoodCases() {
       {"RgbaUnassociated",
        MakeTiff({.height = 1, .samples = 4, .alpha = true, .data = {255, 0, 0, 255, 0, 0, 255, 0}}),
        2, 1, 32, {R, kBox}},
+      // Read by our own conversion, not libtiff's RGBA reader.
+      {"GreyWithAlpha",
+       MakeTiff({.height = 1, .samples = 2, .photometric = 1, .alpha = true, .data = {200, 255, 0, 0}}),
+       2, 1, 16, {Rgb{200, 200, 200}, kBox}},
+      {"RgbaInPlanes",
+       MakeTiff({.height = 1, .samples = 4, .alpha = true,
+                 .data = {255, 0, 0, 255, 0, 0, 255, 0}, .planes = true}),
+       2, 1, 32, {R, kBox}},
+      {"AssociatedAlpha",
+       MakeTiff({.height = 1, .samples = 4, .alpha = true,
+                 .data = {128, 0, 0, 128, 0, 0, 0, 0}, .associated = true}),
+       2, 1, 32, {Rgb{224, 96, 96}, kBox}},
+      // Colours above their alpha cannot be premultiplied: read as straight.
+      {"AssociatedAlphaThatIsStraight",
+       MakeTiff({.height = 1, .samples = 4, .alpha = true,
+                 .data = {255, 0, 0, 128, 0, 0, 0, 0}, .associated = true}),
+       2, 1, 32, {Rgb{224, 96, 96}, kBox}},
+      {"Grey12", MakeTiff({.height = 1, .samples = 1, .bits = 12, .photometric = 1,
+                           .data = {0xff, 0xf8, 0x00}}),  // 4095, 2048
+       2, 1, 12, {W, Rgb{128, 128, 128}}},
+      {"Grey16KeepsTheHighByte",
+       MakeTiff({.height = 1, .samples = 1, .bits = 16, .photometric = 1,
+                 .data = HostBytes({std::uint16_t{0x12ff}, std::uint16_t{0xff00}})}),
+       2, 1, 16, {Rgb{0x12, 0x12, 0x12}, W}},
+      {"GreyFloat",
+       MakeTiff({.height = 1, .samples = 1, .bits = 32, .photometric = 1,
+                 .data = HostBytes({0.5f, 2.0f}), .sampleFormat = 3}),  // above 1 is white
+       2, 1, 32, {Rgb{128, 128, 128}, W}},
+      {"Cmyk16",
+       MakeTiff({.height = 1, .samples = 4, .bits = 16, .photometric = 5,
+                 .data = HostBytes({std::uint16_t{0xffff}, std::uint16_t{0}, std::uint16_t{0},
+                                    std::uint16_t{0}, std::uint16_t{0}, std::uint16_t{0},
+                                    std::uint16_t{0}, std::uint16_t{0xffff}})}),
+       2, 1, 64, {Rgb{0, 255, 255}, K}},
+      {"CieLabWhiteStaysWhite",
+       MakeTiff({.height = 1, .photometric = 8, .data = {255, 0, 0, 0, 0, 0}}), 2, 1, 24, {W, K}},
   };
   for (int o = 1; o <= 8; ++o) {
     Oriented up = UprightCells(o);

@@ -19,6 +19,8 @@ std::vector<GoodCase> GifGoodCases();
 std::vector<BadCase> GifBadCases();
 std::vector<GoodCase> TiffGoodCases();
 std::vector<BadCase> TiffBadCases();
+std::vector<GoodCase> IcoGoodCases();  // on the grey box
+std::vector<BadCase> IcoBadCases();
 
 // Six colours in three columns and two rows as stored, and how each of the
 // eight orientation values shows them upright (index 1..8).

@@ -2,6 +2,7 @@
 #include "imaging/cases.h"
 
 #include "imaging/colors.h"
+#include "imaging/grey_box.h"
 
 namespace lumadex::imaging::testing {
 
@@ -40,8 +41,11 @@ std::vector<GoodCase> PcxGoodCases() {
        MakePcx({.planes = 3, .data = PcxEncode({255, 0, 0, 255, 0, 0,
                                                 0, 255, 0, 255, 255, 255})}),
        2, 2, 24, {R, G, B, W}},
-      {"ThirtyTwoFourPlanes",
-       MakePcx({.height = 1, .planes = 4, .data = PcxEncode({255, 0, 0, 255, 0, 0, 7, 7})}),
+      {"AlphaPlaneOverTheGreyBox",
+       MakePcx({.height = 1, .planes = 4, .data = PcxEncode({255, 0, 0, 255, 0, 0, 0, 128})}),
+       2, 1, 32, {kGreyBox, Rgb{96, 224, 96}}},
+      {"AlphaPlaneZeroEverywhereIsOpaque",
+       MakePcx({.height = 1, .planes = 4, .data = PcxEncode({255, 0, 0, 255, 0, 0, 0, 0})}),
        2, 1, 32, {R, G}},
       // One run of twelve fills three rows of four.
       {"RunAcrossRows",
@@ -52,9 +56,14 @@ std::vector<GoodCase> PcxGoodCases() {
        2, 1, 24, {R, R}},
       {"Uncompressed", MakePcx({.height = 1, .encoding = 0, .data = {1, 0}, .vgaPalette = {R, G}}),
        2, 1, 8, {G, R}},
-      {"VersionThreeUsesEgaColours",
+      {"EmptyTableUsesEgaColours",
        MakePcx({.height = 1, .bits = 4, .version = 3, .data = PcxEncode({0x1f, 0})}),
        2, 1, 4, {Rgb{0, 0, 170}, W}},
+      // Version 3 promises no table, but a writer that filled one meant it.
+      {"VersionThreeWithATableUsesIt",
+       MakePcx({.height = 1, .bits = 4, .version = 3, .headerPalette = {R, G},
+                .data = PcxEncode({0x1f, 0})}),
+       2, 1, 4, {G, K}},
   };
 }
 

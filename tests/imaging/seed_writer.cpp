@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
       {"png", AllOf(PngGoodCases(), PngBadCases())},
       {"gif", AllOf(GifGoodCases(), GifBadCases())},
       {"tiff", AllOf(TiffGoodCases(), TiffBadCases())},
-      {"ico", {{"Alpha", AlphaIco()}, {"PaletteMask", PaletteMaskIco()}}},
+      {"ico", AllOf(IcoGoodCases(), IcoBadCases())},
   };
   int written = 0;
   for (const auto& [format, files] : sets) {

@@ -1,0 +1,261 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// The decoders against pictures that other projects wrote: every input of
+// the third-party corpus next to the source tree (../shared/corpus/images)
+// is decoded by content and compared with the source's own reference
+// rendering, or, where there is none, checked to be refused (files the
+// source says must fail) or decoded (good and questionable files). Transparency
+// is flattened over the grey box as the program shows it: the references
+// (PNG, a JPEG for one bitmap) are read with our own decoders, which blend
+// the same way. Files whose
+// source gives no verdict only have to come back quickly without a crash.
+// A short table lists the deliberate exceptions, each with its reason.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "imaging/decode_by_content.h"
+
+#ifndef LUMADEX_CORPUS_DIR
+#error "LUMADEX_CORPUS_DIR must name the conformance corpus"
+#endif
+
+namespace lumadex::imaging {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kCorpus = LUMADEX_CORPUS_DIR;
+
+// What the table lets a file do instead of the source's verdict.
+enum class Allowed {
+  kDiffers,   // decodes, but to a picture no reference shows
+  kRefused,   // a valid file this program does not read
+  kDecoded,   // a file the source marks bad that this program still shows
+};
+
+struct Exception {
+  const char* path;
+  Allowed allowed;
+  const char* reason;
+};
+
+// Deliberate departures from the sources' verdicts, one reason each.
+const Exception kExceptions[] = {
+    // Bitmaps.
+    {"image-rs/images/bmp/images/V3_A1_R5_G5_B5.bmp", Allowed::kDiffers,
+     "alpha is zero everywhere, a writer's mistake: shown opaque, not as a blank grey box"},
+    {"image-rs/images/bmp/images/V3_A1_R5_G5_B5_Top_Down.bmp", Allowed::kDiffers,
+     "alpha is zero everywhere, a writer's mistake: shown opaque, not as a blank grey box"},
+    {"image-rs/images/bmp/images/V3_A4_R4_G4_B4.bmp", Allowed::kDiffers,
+     "alpha is zero everywhere, a writer's mistake: shown opaque, not as a blank grey box"},
+    {"image-rs/images/bmp/images/V3_A4_R4_G4_B4_Top_Down.bmp", Allowed::kDiffers,
+     "alpha is zero everywhere, a writer's mistake: shown opaque, not as a blank grey box"},
+    {"bmpsuite/q/rgb32-111110.bmp", Allowed::kDiffers,
+     "questionable 11-bit fields: the two references disagree with each other by one level too"},
+    {"bmpsuite/q/pal1huffmsb.bmp", Allowed::kRefused,
+     "questionable: OS/2 Huffman 1D compression, which no Windows program writes"},
+    {"bmpsuite/q/rgba64.bmp", Allowed::kDiffers,
+     "questionable 64-bit linear light: 96 pixels one level off in the conversion to sRGB"},
+    // TARGA.
+    {"image-rs/images/tga/testsuite/utc32.tga", Allowed::kDiffers,
+     "extension area says the alpha is undefined (type 2) and it is zero everywhere: shown opaque"},
+    {"kimageformats/tga/rgba.tga", Allowed::kDiffers,
+     "4 alpha bits, read as declared; the reference's own blend rounds otherwise (up to 11 "
+     "levels where alpha is low)"},
+    {"kimageformats/tga/rgb16.tga", Allowed::kDiffers,
+     "5-bit channels by one level: widened by rounding here, as in the BMP and TGA suites' "
+     "references; this reference repeats the top bits"},
+    // GIF.
+    {"pillow/missing_background.gif", Allowed::kDiffers,
+     "no verdict from its source; 14 pixels of the reference's first frame differ"},
+    // JPEG.
+    {"libjpeg-turbo/testimages/monkey12.jpg", Allowed::kRefused,
+     "12-bit samples: the libjpeg-turbo here (2.1) reads only 8-bit JPEG"},
+    // TIFF.
+    {"image-rs/images/tiff/testsuite/hpredict.tiff", Allowed::kDiffers,
+     "alpha declared associated and its colours fit that; the reference blends it as unassociated"},
+    {"image-rs/images/tiff/testsuite/hpredict_packbits.tiff", Allowed::kDiffers,
+     "alpha declared associated and its colours fit that; the reference blends it as unassociated"},
+    {"pillow/tiff_16bit_RGBa.tiff", Allowed::kDiffers,
+     "no verdict from its source; premultiplied 16-bit alpha, one level of rounding in the blend"},
+    {"pillow/pil136.tiff", Allowed::kDiffers,
+     "no verdict from its source; 3 pixels by one level in libtiff's YCbCr conversion"},
+    {"image-rs/images/tiff/testsuite/ycbcr_lzw_broken.tif", Allowed::kRefused,
+     "uncompressed YCbCr with subsampling that does not fit its strips; libtiff refuses it"},
+    {"golang-image/testdata/invalid-palette-ref.tiff", Allowed::kDecoded,
+     "libtiff reads every index of an 8-bit palette picture; the missing colours show black"},
+};
+
+// Channel tolerance for data coded with JPEG's lossy transform, where IDCT
+// and upsampling legitimately differ between decoders.
+constexpr int kJpegTolerance = 8;
+
+struct Entry {
+  std::string path, expect, note;
+  std::vector<std::string> refs;
+};
+
+std::vector<Entry> ReadManifest() {
+  std::vector<Entry> out;
+  std::ifstream in(kCorpus / "manifest.tsv");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> f;
+    std::stringstream ss(line);
+    std::string field;
+    while (std::getline(ss, field, '\t')) f.push_back(field);
+    if (f.size() < 4 || f[1] != "input") continue;
+    Entry e{f[0], f[2], f.size() > 4 ? f[4] : "", {}};
+    std::stringstream refs(f[3]);
+    while (std::getline(refs, field, '|'))
+      if (field != "-") e.refs.push_back(field);
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const Exception* FindException(const std::string& path) {
+  for (const Exception& e : kExceptions)
+    if (path == e.path) return &e;
+  return nullptr;
+}
+
+// Empty when the pictures agree within the tolerance, else what differs.
+std::string Difference(const Image& got, const Image& ref, int tolerance) {
+  if (got.width != ref.width || got.height != ref.height)
+    return "size " + std::to_string(got.width) + "x" + std::to_string(got.height) + ", reference " +
+           std::to_string(ref.width) + "x" + std::to_string(ref.height);
+  int worst = 0;
+  std::size_t count = 0, first = 0;
+  for (std::size_t i = 0; i < got.pixels.size(); i += 4) {
+    int d = 0;
+    for (std::size_t c = 0; c < 3; ++c)
+      d = std::max(d, std::abs(int(got.pixels[i + c]) - int(ref.pixels[i + c])));
+    if (d > tolerance) {
+      if (count++ == 0) first = i / 4;
+      worst = std::max(worst, d);
+    }
+  }
+  if (count == 0) return {};
+  std::size_t w = static_cast<std::size_t>(got.width);
+  Rgb a = got.at(int(first % w), int(first / w)), b = ref.at(int(first % w), int(first / w));
+  std::ostringstream s;
+  s << count << " of " << got.pixels.size() / 4 << " pixels differ by up to " << worst
+    << "; first at (" << first % w << "," << first / w << "): " << int(a.r) << "," << int(a.g)
+    << "," << int(a.b) << " for " << int(b.r) << "," << int(b.g) << "," << int(b.b);
+  return s.str();
+}
+
+// The outcome of one input, and why it is a failure (empty when it is not).
+struct Outcome {
+  std::string problem;
+  bool exceptionUsed = false;
+};
+
+Outcome Check(const Entry& e, const ContentDecoder* decoder, const DecodeResult& r) {
+  const Exception* ex = FindException(e.path);
+  auto fail = [&](Allowed a, std::string what) {
+    if (ex && ex->allowed == a) return Outcome{{}, true};
+    return Outcome{std::move(what), false};
+  };
+  if (e.expect == "bad") {
+    // Some sources only ask that a bad file not crash the reader (the BMP
+    // suite's, fuzzing leftovers); their notes say where it must be refused.
+    bool mustFail = e.note.find("must fail") != std::string::npos ||
+                    e.note.find("must be refused") != std::string::npos;
+    if (r.ok() && mustFail) return fail(Allowed::kDecoded, "decoded, but the source marks it bad");
+    return {};
+  }
+  if (!e.refs.empty()) {
+    if (!r.ok()) return fail(Allowed::kRefused, "refused with " + std::to_string(r.errorNumber()));
+    int tolerance = decoder && std::string(decoder->name) == "jpeg" ? kJpegTolerance : 0;
+    std::string diffs;
+    for (const std::string& ref : e.refs) {
+      auto want = DecodeByContent(ReadFile(kCorpus / ref), Limits{});
+      if (!want.ok()) {
+        diffs += "\n    reference " + ref + " unreadable";
+        continue;
+      }
+      std::string d = Difference(r.value(), want.value(), tolerance);
+      if (d.empty()) return {};
+      diffs += "\n    " + ref + ": " + d;
+    }
+    return fail(Allowed::kDiffers, "differs from every reference:" + diffs);
+  }
+  if ((e.expect == "good" || e.expect == "questionable") && !r.ok())
+    return fail(Allowed::kRefused, "refused with " + std::to_string(r.errorNumber()));
+  return {};
+}
+
+// One source folder of the corpus per test, so that each shows on its own.
+class Conformance : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(Conformance, EveryInputAsItsSourceSays) {
+  if (!fs::is_directory(kCorpus))
+    GTEST_SKIP() << "no conformance corpus at " << kCorpus.string();
+  int checked = 0, failed = 0;
+  for (const Entry& e : ReadManifest()) {
+    if (e.path.compare(0, GetParam().size() + 1, GetParam() + "/") != 0) continue;
+    ++checked;
+    std::vector<std::uint8_t> data = ReadFile(kCorpus / e.path);
+    auto start = std::chrono::steady_clock::now();
+    const ContentDecoder* decoder = FindContentDecoder(data);
+    DecodeResult r = DecodeByContent(data, Limits{});
+    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kMaxSeconds = 10;  // the sanitizers slow every decode
+#else
+    constexpr double kMaxSeconds = 1;
+#endif
+    EXPECT_LT(seconds, kMaxSeconds) << e.path;
+    Outcome o = Check(e, decoder, r);
+    if (!o.problem.empty()) {
+      ++failed;
+      ADD_FAILURE() << e.path << " (" << e.expect << "): " << o.problem;
+    }
+    const Exception* ex = FindException(e.path);
+    if (ex && !o.exceptionUsed && o.problem.empty())
+      ADD_FAILURE() << e.path << " is listed as an exception (" << ex->reason
+                    << ") but now agrees with its source; remove it from the table";
+  }
+  EXPECT_GT(checked, 0) << "no inputs of " << GetParam() << " in the manifest";
+  std::cout << GetParam() << ": " << checked << " inputs, " << failed << " failing\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, Conformance,
+                         ::testing::Values("bmpsuite", "pngsuite", "pillow", "image-rs",
+                                           "kimageformats", "pcx-crate", "gif-test-suite",
+                                           "golang-image", "libtiff", "libjpeg-turbo"),
+                         [](const auto& i) {
+                           std::string n = i.param;
+                           for (char& c : n)
+                             if (c == '-') c = '_';
+                           return n;
+                         });
+
+// Every exception names a file that the manifest lists.
+TEST(ConformanceExceptions, NameInputsOfTheCorpus) {
+  if (!fs::is_directory(kCorpus))
+    GTEST_SKIP() << "no conformance corpus at " << kCorpus.string();
+  std::map<std::string, bool> inputs;
+  for (const Entry& e : ReadManifest()) inputs[e.path] = true;
+  for (const Exception& e : kExceptions)
+    EXPECT_TRUE(inputs.count(e.path)) << e.path << " is not an input of the corpus";
+}
+
+}  // namespace
+}  // namespace lumadex::imaging
