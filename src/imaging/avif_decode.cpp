@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <avif/avif.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -36,6 +37,13 @@ ImageError ErrorOf(avifResult r) {
   }
 }
 
+// libavif's error for a file cut short depends on where the cut falls; a
+// box that runs past the end tells it plainly.
+ImageError ErrorOf(avifResult r, std::span<const std::uint8_t> data) {
+  const ImageError mapped = ErrorOf(r);
+  return mapped == ImageError::kCorrupt && IsoBoxesRunPastEnd(data) ? ImageError::kTruncated : mapped;
+}
+
 int OrientationOf(const avifImage& img) {
   const int turns = (img.transformFlags & AVIF_TRANSFORM_IROT) ? img.irot.angle : 0;
   const int mirror = (img.transformFlags & AVIF_TRANSFORM_IMIR) ? img.imir.mode : -1;
@@ -51,11 +59,22 @@ ImageError OpenAvif(std::span<const std::uint8_t> data, const Limits& limits, De
   dec.reset(avifDecoderCreate());
   if (!dec) return ImageError::kNoMemory;
   dec->maxThreads = 1;
+  // The sizes the file claims are checked before libavif reads it, so that
+  // a picture beyond the caller's limits gets the caller's error; libavif
+  // and the AV1 decoder are then held to the same budget.
+  if (auto claimed = LargestIspe(data)) {
+    const std::uint32_t w = std::min<std::uint32_t>(claimed->width, INT32_MAX);
+    const std::uint32_t h = std::min<std::uint32_t>(claimed->height, INT32_MAX);
+    if (ImageError e = CheckPictureSize(static_cast<int>(w), static_cast<int>(h), limits); e != ImageError::kNone)
+      return e;
+  }
   dec->imageDimensionLimit = 0;
+  dec->imageSizeLimit = static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(limits.maxPixels, AVIF_DEFAULT_IMAGE_SIZE_LIMIT));
   dec->ignoreXMP = AVIF_TRUE;
   if (avifResult r = avifDecoderSetIOMemory(dec.get(), data.data(), data.size()); r != AVIF_RESULT_OK)
-    return ErrorOf(r);
-  if (avifResult r = avifDecoderParse(dec.get()); r != AVIF_RESULT_OK) return ErrorOf(r);
+    return ErrorOf(r, data);
+  if (avifResult r = avifDecoderParse(dec.get()); r != AVIF_RESULT_OK) return ErrorOf(r, data);
   const avifImage& img = *dec->image;
   if (img.width > INT32_MAX || img.height > INT32_MAX) return ImageError::kBadSize;
   return CheckPictureSize(static_cast<int>(img.width), static_cast<int>(img.height), limits);
@@ -85,7 +104,7 @@ DecodeResult DecodeAvif(std::span<const std::uint8_t> data, const Limits& limits
   Decoder dec;
   if (ImageError e = OpenAvif(data, limits, dec); e != ImageError::kNone) return e;
   const ImageInfo info = InfoOf(*dec);
-  if (avifResult r = avifDecoderNextImage(dec.get()); r != AVIF_RESULT_OK) return ErrorOf(r);
+  if (avifResult r = avifDecoderNextImage(dec.get()); r != AVIF_RESULT_OK) return ErrorOf(r, data);
   const avifImage& frame = *dec->image;
   DecodeResult img = AllocateImage(
       ImageInfo{static_cast<int>(frame.width), static_cast<int>(frame.height), info.colorDepth});
@@ -100,7 +119,7 @@ DecodeResult DecodeAvif(std::span<const std::uint8_t> data, const Limits& limits
   avifRGBImageAllocatePixels(&rgb);
   if (!rgb.pixels) return ImageError::kNoMemory;
   std::unique_ptr<avifRGBImage, void (*)(avifRGBImage*)> owned(&rgb, avifRGBImageFreePixels);
-  if (avifResult r = avifImageYUVToRGB(&frame, &rgb); r != AVIF_RESULT_OK) return ErrorOf(r);
+  if (avifResult r = avifImageYUVToRGB(&frame, &rgb); r != AVIF_RESULT_OK) return ErrorOf(r, data);
   RowTicker ticker(progress);
   if (ImageError e = CopyRgbaRows(img.value(), RgbaRows{rgb.pixels, rgb.rowBytes, static_cast<int>(rgb.depth)}, ticker);
       e != ImageError::kNone)

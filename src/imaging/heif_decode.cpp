@@ -54,17 +54,31 @@ struct HeifFile {
   bool alpha = false;
 };
 
+// libheif's error for a file cut short depends on where the cut falls; a
+// box that runs past the end tells it plainly.
+ImageError ErrorOf(const heif_error& e, std::span<const std::uint8_t> data) {
+  const ImageError mapped = ErrorOf(e);
+  return mapped == ImageError::kCorrupt && IsoBoxesRunPastEnd(data) ? ImageError::kTruncated : mapped;
+}
+
 ImageError OpenHeif(std::span<const std::uint8_t> data, const Limits& limits, HeifFile& f) {
   if (!ProbeHeif(data)) return ImageError::kCorrupt;
+  // The sizes the file claims are checked before libheif reads it.
+  if (auto claimed = LargestIspe(data)) {
+    const std::uint32_t w = std::min<std::uint32_t>(claimed->width, INT32_MAX);
+    const std::uint32_t h = std::min<std::uint32_t>(claimed->height, INT32_MAX);
+    if (ImageError e = CheckPictureSize(static_cast<int>(w), static_cast<int>(h), limits); e != ImageError::kNone)
+      return e;
+  }
   f.ctx.reset(heif_context_alloc());
   if (!f.ctx) return ImageError::kNoMemory;
   heif_context_set_maximum_image_size_limit(f.ctx.get(), std::max(limits.maxWidth, limits.maxHeight));
   heif_error e = heif_context_read_from_memory_without_copy(f.ctx.get(), data.data(), data.size(), nullptr);
-  if (e.code != heif_error_Ok) return ErrorOf(e);
+  if (e.code != heif_error_Ok) return ErrorOf(e, data);
   heif_image_handle* h = nullptr;
   e = heif_context_get_primary_image_handle(f.ctx.get(), &h);
   f.handle.reset(h);
-  if (e.code != heif_error_Ok) return ErrorOf(e);
+  if (e.code != heif_error_Ok) return ErrorOf(e, data);
   f.alpha = heif_image_handle_has_alpha_channel(h) != 0;
   const int bits = std::max(8, heif_image_handle_get_luma_bits_per_pixel(h));
   f.info = ImageInfo{heif_image_handle_get_width(h), heif_image_handle_get_height(h), bits * (f.alpha ? 4 : 3)};
@@ -111,7 +125,7 @@ DecodeResult DecodeHeif(std::span<const std::uint8_t> data, const Limits& limits
   heif_image* raw = nullptr;
   heif_error e = heif_decode_image(f.handle.get(), &raw, heif_colorspace_RGB, chroma, opt.get());
   std::unique_ptr<heif_image, ImageDeleter> decoded(raw);
-  if (e.code != heif_error_Ok) return ErrorOf(e);
+  if (e.code != heif_error_Ok) return ErrorOf(e, data);
   const int w = heif_image_get_width(raw, heif_channel_interleaved);
   const int h = heif_image_get_height(raw, heif_channel_interleaved);
   if (ImageError se = CheckPictureSize(w, h, limits); se != ImageError::kNone) return se;
