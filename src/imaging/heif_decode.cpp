@@ -129,6 +129,9 @@ DecodeResult DecodeHeif(std::span<const std::uint8_t> data, const Limits& limits
   const int w = heif_image_get_width(raw, heif_channel_interleaved);
   const int h = heif_image_get_height(raw, heif_channel_interleaved);
   if (ImageError se = CheckPictureSize(w, h, limits); se != ImageError::kNone) return se;
+  // The header's size is what the picture is known by (thumbnails, cached
+  // facts); a codestream of another size contradicts it.
+  if (w != f.info.width || h != f.info.height) return ImageError::kCorrupt;
   int stride = 0;
   const std::uint8_t* px = heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
   if (!px || stride <= 0) return ImageError::kCorrupt;
