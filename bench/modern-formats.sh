@@ -61,23 +61,28 @@ if [ ! -f big.jxl ]; then
   cjxl -q 85 big.ppm big.jxl >/dev/null 2>&1
 fi
 
+# bench TITLE BASELINE COMMAND...: COMMAND is A, BASELINE is B.
 bench() {
   echo "== $1"
-  shift
-  farm-bench -n "$RUNS" --timeout 900 "$@" | grep -E "wall|ratio|peak" || true
+  local vs=$2
+  shift 2
+  farm-bench -n "$RUNS" --timeout 900 --vs "$vs" -- "$@" | grep -E "wall|A/B|ratio|peak|exit" || true
 }
 
-bench "WebP: lumadex-tool vs dwebp (A/B)" -- "$TOOL" image decode big.webp out/a.ppm --vs "dwebp -quiet big.webp -ppm -o out/b.ppm"
-bench "AVIF: lumadex-tool vs avifdec (A/B)" -- "$TOOL" image decode big.avif out/a.png --vs "avifdec -j 1 big.avif out/b.png"
-bench "HEIF: lumadex-tool vs heif-convert (A/B)" -- "$TOOL" image decode big.heic out/a.png --vs "heif-convert big.heic out/b.png"
-bench "JPEG XL: lumadex-tool vs djxl (A/B)" -- "$TOOL" image decode big.jxl out/a.ppm --vs "djxl --num_threads=0 big.jxl out/b.ppm"
+bench "WebP: lumadex-tool (A) vs dwebp (B)" "dwebp -quiet big.webp -ppm -o out/b.ppm" \
+  "$TOOL" image decode big.webp out/a.ppm
+bench "AVIF: lumadex-tool (A) vs avifdec (B)" "avifdec -j 1 big.avif out/b.png" "$TOOL" image decode big.avif out/a.png
+bench "HEIF: lumadex-tool (A) vs heif-convert (B)" "heif-convert big.heic out/b.png" \
+  "$TOOL" image decode big.heic out/a.png
+bench "JPEG XL: lumadex-tool (A) vs djxl (B)" "djxl --num_threads=0 big.jxl out/b.ppm" \
+  "$TOOL" image decode big.jxl out/a.ppm
 
 for f in heic avif; do
   case $f in
     heic) peer="heif-convert big.heic out/p.png && pngtopnm out/p.png" ;;
     avif) peer="avifdec -j 1 big.avif out/p.png && pngtopnm out/p.png" ;;
   esac
-  bench "Prepare $f for 1920x1080: lumadex-tool vs peer pipeline (A/B)" -- \
-    "$TOOL" image prepare "big.$f" out/prep.png --screen 1920x1080 \
-    --vs "sh -c '$peer | pamscale -xyfit 1920 1080 | pnmtopng > out/peer.png'"
+  bench "Prepare $f for 1920x1080: lumadex-tool (A) vs peer pipeline (B)" \
+    "sh -c '$peer | pamscale -xyfit 1920 1080 | pnmtopng > out/peer.png'" \
+    "$TOOL" image prepare "big.$f" out/prep.png --screen 1920x1080
 done
