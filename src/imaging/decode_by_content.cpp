@@ -4,14 +4,18 @@
 
 #include <array>
 
+#include "imaging/avif.h"
 #include "imaging/bmp.h"
 #include "imaging/gif.h"
+#include "imaging/heif.h"
 #include "imaging/ico.h"
 #include "imaging/jpeg.h"
+#include "imaging/jxl.h"
 #include "imaging/pcx.h"
 #include "imaging/png.h"
 #include "imaging/tga.h"
 #include "imaging/tiff.h"
+#include "imaging/webp.h"
 
 namespace lumadex::imaging {
 namespace {
@@ -24,6 +28,11 @@ constexpr std::array kDecoders{
     ContentDecoder{"png", ProbePng, ReadPngInfo, DecodePng},
     ContentDecoder{"gif", ProbeGif, ReadGifInfo, DecodeGif},
     ContentDecoder{"tiff", ProbeTiff, ReadTiffInfo, DecodeTiff},
+    ContentDecoder{"webp", ProbeWebp, ReadWebpInfo, DecodeWebp},
+    // Before HEIF: an AVIF file is a HEIF container too.
+    ContentDecoder{"avif", ProbeAvif, ReadAvifInfo, DecodeAvif},
+    ContentDecoder{"heif", ProbeHeif, ReadHeifInfo, DecodeHeif},
+    ContentDecoder{"jxl", ProbeJxl, ReadJxlInfo, DecodeJxl},
     ContentDecoder{"pcx", ProbePcx, ReadPcxInfo, DecodePcx},
     ContentDecoder{"ico", ProbeIco, ReadIcoInfo, DecodeIco},
     ContentDecoder{"tga", ProbeTga, ReadTgaInfo, DecodeTga},

@@ -61,7 +61,12 @@ void stopSeen(PrepareContext& ctx) {
   if (ctx.work.saverWindowLoaded && ctx.unloadSaverWindow) ctx.unloadSaverWindow();
 }
 
-bool withCallbacks(int format) { return format == kFormatGif || format == kFormatJpg || format == kFormatPng; }
+// The formats whose pictures are commonly large report progress, so that
+// the saver can end during a long decode.
+bool withCallbacks(int format) {
+  return format == kFormatGif || format == kFormatJpg || format == kFormatPng || format == kFormatWebp ||
+         format == kFormatAvif || format == kFormatHeif || format == kFormatJxl;
+}
 
 // Decodes file bytes: a JPEG at a reduced scale when a target is given,
 // anything else by its content.

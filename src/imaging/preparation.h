@@ -24,7 +24,8 @@ namespace lumadex::imaging {
 
 // Image type codes, from the file name's extension.
 inline constexpr int kFormatTif = 1, kFormatTga = 2, kFormatBmp = 3, kFormatGif = 4, kFormatPcx = 6,
-                     kFormatJpg = 7, kFormatIco = 8, kFormatPng = 10;
+                     kFormatJpg = 7, kFormatIco = 8, kFormatPng = 10, kFormatWebp = 11, kFormatAvif = 12,
+                     kFormatHeif = 13, kFormatJxl = 14;
 
 // Where preparation works: the program's state, one window's buffers, and
 // what the window offers while long work runs.

@@ -62,7 +62,9 @@ int ImageTypeOf(std::string& extension) {
   };
   static constexpr Row kTypes[] = {{".TIF", 1},  {".TIFF", 1}, {".TGA", 2}, {".BMP", 3},  {".RLE", 3},
                                    {".GIF", 4},  {".PCX", 6},  {".JPG", 7}, {".JPEG", 7}, {".JPE", 7},
-                                   {".JFIF", 7}, {".ICO", 8},  {".PNG", 10}};
+                                   {".JFIF", 7}, {".ICO", 8},  {".PNG", 10}, {".WEBP", 11},
+                                   {".AVIF", 12}, {".HEIC", 13}, {".HEIF", 13}, {".HIF", 13},
+                                   {".JXL", 14}};
   for (const Row& r : kTypes)
     if (extension == r.ext) return r.code;
   return 0;

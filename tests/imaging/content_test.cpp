@@ -81,8 +81,8 @@ TEST(ByContentErrors, OnlyTheBreakOffIsBrokenOff) {
 }
 
 TEST(ByContentErrors, UnrecognisedContentIsUnknownFormat) {
-  const std::string webp = "RIFF1234WEBPVP8 and the rest of a picture";
-  EXPECT_EQ(DecodeByContent(Bytes(webp.begin(), webp.end()), Limits{}).error(),
+  const std::string ilbm = "FORM1234ILBMBMHD and the rest of a picture";
+  EXPECT_EQ(DecodeByContent(Bytes(ilbm.begin(), ilbm.end()), Limits{}).error(),
             ImageError::kUnknownFormat);
   EXPECT_EQ(DecodeByContent(Bytes{}, Limits{}).error(), ImageError::kUnknownFormat);
 }

@@ -12,6 +12,7 @@
 #include "imaging/cases.h"
 #include "imaging/lib_builders.h"
 #include "imaging/lib_cases.h"
+#include "imaging/modern_builders.h"
 
 namespace fs = std::filesystem;
 using namespace lumadex::imaging::testing;
@@ -37,6 +38,24 @@ bool Write(const fs::path& dir, const std::string& name, const Bytes& b) {
   return static_cast<bool>(f);
 }
 
+// A few small files of each of today's formats: plain, with alpha, deep.
+std::vector<Named> Modern(Bytes (*make)(const ModernSpec&), bool deep) {
+  std::vector<Named> out;
+  for (int variant = 0; variant < 3; ++variant) {
+    if (variant == 2 && !deep) break;
+    ModernSpec s;
+    s.width = 6;
+    s.height = 5;
+    s.bits = variant == 2 ? 10 : 8;
+    s.alpha = variant == 1;
+    s.pixels = TestPattern(s.width, s.height, s.bits, s.alpha, false);
+    out.push_back({variant == 0 ? "Plain" : variant == 1 ? "Alpha" : "TenBit", make(s)});
+  }
+  return out;
+}
+
+Bytes HeifPlain(const ModernSpec& s) { return MakeHeif(s); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -54,6 +73,10 @@ int main(int argc, char** argv) {
       {"gif", AllOf(GifGoodCases(), GifBadCases())},
       {"tiff", AllOf(TiffGoodCases(), TiffBadCases())},
       {"ico", AllOf(IcoGoodCases(), IcoBadCases())},
+      {"webp", Modern(MakeWebp, false)},
+      {"avif", Modern(MakeAvif, true)},
+      {"heif", Modern(HeifPlain, true)},
+      {"jxl", Modern(MakeJxl, true)},
   };
   int written = 0;
   for (const auto& [format, files] : sets) {

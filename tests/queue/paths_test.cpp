@@ -81,7 +81,10 @@ INSTANTIATE_TEST_SUITE_P(Extensions, ImageTypeTest,
                                            TypeRow{".jpg", 7, ".JPG"}, TypeRow{".ico", 8, ".ICO"},
                                            TypeRow{".png", 10, ".PNG"}, TypeRow{".jpeg", 7, ".JPEG"},
                                            TypeRow{".Jpe", 7, ".JPE"}, TypeRow{".jfif", 7, ".JFIF"},
-                                           TypeRow{".tiff", 1, ".TIFF"}, TypeRow{".jpg.bak", 0, ".JPG.BAK"},
+                                           TypeRow{".tiff", 1, ".TIFF"}, TypeRow{".webp", 11, ".WEBP"},
+                                           TypeRow{".avif", 12, ".AVIF"}, TypeRow{".heic", 13, ".HEIC"},
+                                           TypeRow{".Heif", 13, ".HEIF"}, TypeRow{".hif", 13, ".HIF"},
+                                           TypeRow{".jxl", 14, ".JXL"}, TypeRow{".jpg.bak", 0, ".JPG.BAK"},
                                            TypeRow{".txt", 0, ".TXT"}, TypeRow{"", 0, ""}));
 
 TEST(QueueLabel, ShowsTheCountOrHowFarAListWalkHasCome) {

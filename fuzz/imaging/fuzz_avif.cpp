@@ -1,0 +1,12 @@
+// Lumadex32 - a picture screen saver
+// SPDX-License-Identifier: GPL-3.0-or-later
+//
+// libFuzzer target for the AVIF decoder over its library.
+#include "fuzz/imaging/fuzz_decoder.h"
+#include "imaging/avif.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace lumadex::imaging;
+  static const ContentDecoder kDecoder{"avif", ProbeAvif, ReadAvifInfo, DecodeAvif};
+  return FuzzDecoder(kDecoder, data, size);
+}
