@@ -105,7 +105,9 @@ TEST_P(ColourTest, ComesOutInSrgb) {
   const Bytes file = GetParam().make(s);
   DecodeResult r = DecodeByContent(file, Limits{});
   ASSERT_TRUE(r) << r.errorNumber();
-  const bool readable = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size())) != nullptr;
+  cmsHPROFILE opened = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size()));
+  const bool readable = opened != nullptr;
+  if (opened) cmsCloseProfile(opened);
   const std::vector<Rgb> want = readable ? Reference(s) : Stored(s);
   const std::vector<Rgb> got = PixelsOf(r.value());
   ASSERT_EQ(got.size(), want.size());
