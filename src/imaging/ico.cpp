@@ -175,11 +175,13 @@ bool ProbeIco(std::span<const std::uint8_t> data) {
          (data[4] != 0 || data[5] != 0);
 }
 
+// The facts of the picture a decode gives. An entry's own header can claim
+// another size than its pixels give, and a broken best entry gives way to
+// the next one, so only a decode tells; icons are small enough for that.
 InfoResult ReadIcoInfo(std::span<const std::uint8_t> data, const Limits& limits) {
-  auto entries = ReadDirectory(data, limits);
-  if (!entries) return entries.error();
-  const ImageInfo& best = entries->front().info;
-  return ImageInfo{best.width, best.height, kRenderedDepth};
+  DecodeResult decoded = DecodeIco(data, limits, {});
+  if (!decoded) return decoded.error();
+  return ImageInfo{decoded->width, decoded->height, decoded->colorDepth};
 }
 
 DecodeResult DecodeIco(std::span<const std::uint8_t> data, const Limits& limits,
