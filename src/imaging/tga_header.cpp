@@ -93,7 +93,10 @@ TgaAlpha DeclaredAlpha(std::span<const std::uint8_t> data, const RawHeader& raw,
     if (std::equal(kSignature, kSignature + 17, footer.begin() + 8)) {
       ByteReader r(footer);
       std::size_t ext = r.u32le();  // extension area offset, 0 when absent
-      if (ext >= kTgaHeaderSize && ext <= data.size() - kFooterSize - kExtensionSize) {
+      // The area must lie whole before the footer (a file too short for one
+      // has none).
+      if (ext >= kTgaHeaderSize && data.size() >= kFooterSize + kExtensionSize &&
+          ext <= data.size() - kFooterSize - kExtensionSize) {
         switch (data[ext + kAttributeType]) {
           case 1:
           case 2: return TgaAlpha::kNone;  // undefined data in the alpha bits

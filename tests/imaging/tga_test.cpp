@@ -48,5 +48,22 @@ TEST_P(TgaRefuses, WithTheRightError) {
 INSTANTIATE_TEST_SUITE_P(Malformed, TgaRefuses, ::testing::ValuesIn(TgaBadCases()),
                          [](const auto& i) { return i.param.name; });
 
+// Found by the fuzzer: a TGA 2.0 footer naming an extension area in a file
+// too short to hold one sent the reader past the end of the data.
+TEST(Tga, AFooterInAFileTooShortForAnExtensionAreaIsReadSafely) {
+  Bytes file(474, 0);
+  const std::uint8_t header[18] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 32, 8};  // 2 x 1, 32-bit
+  std::copy(header, header + 18, file.begin());
+  const std::size_t footer = file.size() - 26;
+  file[footer] = 18;  // extension area offset, just after the header
+  const char signature[] = "TRUEVISION-XFILE.";
+  std::copy(signature, signature + 18, file.begin() + static_cast<long>(footer) + 8);
+  InfoResult info = ReadTgaInfo(file, Limits{});
+  DecodeResult img = DecodeTga(file, Limits{});
+  ASSERT_TRUE(info.ok());
+  ASSERT_TRUE(img.ok());
+  EXPECT_EQ(img->width, 2);
+}
+
 }  // namespace
 }  // namespace lumadex::imaging
