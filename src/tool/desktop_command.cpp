@@ -74,7 +74,7 @@ bool onPath(const std::string& program) {
   return false;
 }
 
-// A desktop entry's Exec argument, quoted where the specification asks.
+// A desktop entry's Exec argument, quoted as the desktop entry format asks.
 std::string execArgument(const std::string& s) {
   if (s.find_first_of(" \t\"'\\`$") == std::string::npos) return s;
   std::string out = "\"";

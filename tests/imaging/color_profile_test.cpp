@@ -51,7 +51,7 @@ Bytes DisplayP3() {
 }
 
 // lcms2's own transform of the stored pixels to sRGB.
-std::vector<Rgb> Reference(const ModernSpec& s) {
+std::vector<Rgb> Reference(const ModernFixture& s) {
   cmsHPROFILE from = cmsOpenProfileFromMem(s.icc.data(), static_cast<cmsUInt32Number>(s.icc.size()));
   cmsHPROFILE to = cmsCreate_sRGBProfile();
   cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
@@ -69,7 +69,7 @@ std::vector<Rgb> Reference(const ModernSpec& s) {
   return out;
 }
 
-std::vector<Rgb> Stored(const ModernSpec& s) {
+std::vector<Rgb> Stored(const ModernFixture& s) {
   std::vector<Rgb> out;
   for (const Rgba16& p : s.pixels)
     out.push_back(Rgb{static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g), static_cast<std::uint8_t>(p.b)});
@@ -79,7 +79,7 @@ std::vector<Rgb> Stored(const ModernSpec& s) {
 struct ColourCase {
   std::string name;
   friend void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
-  Bytes (*make)(const ModernSpec&);
+  Bytes (*make)(const ModernFixture&);
   Bytes (*profile)();
 };
 
@@ -97,7 +97,7 @@ Bytes Damaged() {
 class ColourTest : public ::testing::TestWithParam<ColourCase> {};
 
 TEST_P(ColourTest, ComesOutInSrgb) {
-  ModernSpec s;
+  ModernFixture s;
   s.width = 8;
   s.height = 4;
   s.pixels = TestPattern(s.width, s.height, 8, false, false);

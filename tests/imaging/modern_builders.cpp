@@ -22,8 +22,8 @@ namespace {
 
 std::uint16_t Scale(int v8, int bits) { return static_cast<std::uint16_t>((v8 * ((1 << bits) - 1) + 127) / 255); }
 
-// Frame n of the spec: later frames are the first one inverted.
-std::vector<Rgba16> FramePixels(const ModernSpec& s, int n) {
+// Frame n of the fixture: later frames are the first one inverted.
+std::vector<Rgba16> FramePixels(const ModernFixture& s, int n) {
   std::vector<Rgba16> px = s.pixels;
   if (n == 0) return px;
   const std::uint16_t max = static_cast<std::uint16_t>((1 << s.bits) - 1);
@@ -32,7 +32,7 @@ std::vector<Rgba16> FramePixels(const ModernSpec& s, int n) {
   return px;
 }
 
-std::vector<std::uint8_t> Rgba8(const ModernSpec& s, int frame) {
+std::vector<std::uint8_t> Rgba8(const ModernFixture& s, int frame) {
   std::vector<std::uint8_t> out;
   for (const Rgba16& p : FramePixels(s, frame)) {
     const std::uint8_t r = static_cast<std::uint8_t>(p.r);
@@ -49,7 +49,7 @@ void Check(bool ok, const char* what) {
 
 // ---- WebP ----
 
-Bytes WebpPicture(const ModernSpec& s) {
+Bytes WebpPicture(const ModernFixture& s) {
   std::vector<std::uint8_t> rgba = Rgba8(s, 0);
   std::uint8_t* out = nullptr;
   std::size_t n = s.lossless
@@ -61,7 +61,7 @@ Bytes WebpPicture(const ModernSpec& s) {
   return b;
 }
 
-Bytes WebpAnimation(const ModernSpec& s) {
+Bytes WebpAnimation(const ModernFixture& s) {
   WebPAnimEncoderOptions opt;
   Check(WebPAnimEncoderOptionsInit(&opt), "WebP anim options");
   WebPAnimEncoder* enc = WebPAnimEncoderNew(s.width, s.height, &opt);
@@ -108,7 +108,7 @@ std::vector<Rgba16> TestPattern(int width, int height, int bits, bool alpha, boo
   return px;
 }
 
-Bytes MakeWebp(const ModernSpec& s) {
+Bytes MakeWebp(const ModernFixture& s) {
   Bytes bitstream = s.frames > 1 ? WebpAnimation(s) : WebpPicture(s);
   if (s.orientation == 1 && s.icc.empty()) return bitstream;
   WebPData in{bitstream.data(), bitstream.size()};
@@ -155,7 +155,7 @@ void SetTransform(avifImage* img, int orientation) {
       }
 }
 
-avifImage* AvifFrame(const ModernSpec& s, int frame) {
+avifImage* AvifFrame(const ModernFixture& s, int frame) {
   avifImage* img = avifImageCreate(static_cast<std::uint32_t>(s.width), static_cast<std::uint32_t>(s.height),
                                    static_cast<std::uint32_t>(s.bits),
                                    s.grey ? AVIF_PIXEL_FORMAT_YUV400 : AVIF_PIXEL_FORMAT_YUV444);
@@ -188,7 +188,7 @@ avifImage* AvifFrame(const ModernSpec& s, int frame) {
 
 }  // namespace
 
-Bytes MakeAvif(const ModernSpec& s) {
+Bytes MakeAvif(const ModernFixture& s) {
   avifEncoder* enc = avifEncoderCreate();
   enc->speed = 10;
   enc->maxThreads = 1;
@@ -222,7 +222,7 @@ heif_error WriteBytes(heif_context*, const void* data, size_t size, void* userda
 
 }  // namespace
 
-Bytes MakeHeif(const ModernSpec& s, bool withThumbnail) {
+Bytes MakeHeif(const ModernFixture& s, bool withThumbnail) {
   heif_context* ctx = heif_context_alloc();
   heif_encoder* enc = nullptr;
   Check(heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &enc).code == heif_error_Ok, "HEIF encoder");
@@ -272,7 +272,7 @@ Bytes MakeHeif(const ModernSpec& s, bool withThumbnail) {
 
 // ---- JPEG XL ----
 
-Bytes MakeJxl(const ModernSpec& s) {
+Bytes MakeJxl(const ModernFixture& s) {
   JxlEncoder* enc = JxlEncoderCreate(nullptr);
   JxlBasicInfo info;
   JxlEncoderInitBasicInfo(&info);
@@ -355,7 +355,7 @@ std::uint8_t Nearest8(std::uint16_t v, int bits) {
   return static_cast<std::uint8_t>(std::lround(v * 255.0 / ((1 << bits) - 1)));
 }
 
-Image ExpectedPicture(const ModernSpec& s) {
+Image ExpectedPicture(const ModernFixture& s) {
   Image img;
   img.width = s.width;
   img.height = s.height;

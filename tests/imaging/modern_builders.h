@@ -17,7 +17,7 @@ struct Rgba16 {
   std::uint16_t r = 0, g = 0, b = 0, a = 0;
 };
 
-struct ModernSpec {
+struct ModernFixture {
   int width = 4;
   int height = 3;
   std::vector<Rgba16> pixels;  // width x height; grey files take the red sample
@@ -34,13 +34,13 @@ struct ModernSpec {
 // With `alpha`, the first row is half transparent and one pixel fully so.
 std::vector<Rgba16> TestPattern(int width, int height, int bits, bool alpha, bool grey);
 
-Bytes MakeWebp(const ModernSpec& s);
-Bytes MakeAvif(const ModernSpec& s);
-Bytes MakeHeif(const ModernSpec& s, bool withThumbnail = false);
-Bytes MakeJxl(const ModernSpec& s);
+Bytes MakeWebp(const ModernFixture& s);
+Bytes MakeAvif(const ModernFixture& s);
+Bytes MakeHeif(const ModernFixture& s, bool withThumbnail = false);
+Bytes MakeJxl(const ModernFixture& s);
 
-// The picture a correct decoder gives for the spec's first frame: samples
+// The picture a correct decoder gives for the fixture's first frame: samples
 // rounded to 8 bits, alpha blended over the grey box, turned upright.
-Image ExpectedPicture(const ModernSpec& s);
+Image ExpectedPicture(const ModernFixture& s);
 
 }  // namespace lumadex::imaging::testing

@@ -24,9 +24,9 @@ namespace {
 
 using namespace testing;  // NOLINT: the builders
 
-using Maker = Bytes (*)(const ModernSpec&);
+using Maker = Bytes (*)(const ModernFixture&);
 
-Bytes MakeHeifPlain(const ModernSpec& s) { return MakeHeif(s); }
+Bytes MakeHeifPlain(const ModernFixture& s) { return MakeHeif(s); }
 
 struct Format {
   const char* name;
@@ -39,12 +39,12 @@ struct DecodeCase {
   std::string name;
   friend void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
   Format format;
-  ModernSpec spec;
+  ModernFixture fixture;
   int tolerance = 0;
 };
 
-ModernSpec Spec(int bits = 8, bool alpha = false, bool grey = false) {
-  ModernSpec s;
+ModernFixture Fixture(int bits = 8, bool alpha = false, bool grey = false) {
+  ModernFixture s;
   s.width = 5;
   s.height = 3;
   s.bits = bits;
@@ -54,22 +54,22 @@ ModernSpec Spec(int bits = 8, bool alpha = false, bool grey = false) {
   return s;
 }
 
-ModernSpec Oriented(int orientation) {
-  ModernSpec s = Spec();
+ModernFixture Oriented(int orientation) {
+  ModernFixture s = Fixture();
   s.orientation = orientation;
   return s;
 }
 
-ModernSpec Animated() {
-  ModernSpec s = Spec();
+ModernFixture Animated() {
+  ModernFixture s = Fixture();
   s.frames = 2;
   return s;
 }
 
 // HEVC in HEIF is lossy with subsampled colour: a picture of one colour
 // per half comes back within a few levels away from the seam.
-ModernSpec Halves(int bits, bool alpha) {
-  ModernSpec s;
+ModernFixture Halves(int bits, bool alpha) {
+  ModernFixture s;
   s.width = 16;
   s.height = 16;
   s.bits = bits;
@@ -85,23 +85,23 @@ ModernSpec Halves(int bits, bool alpha) {
 
 std::vector<DecodeCase> DecodeCases() {
   std::vector<DecodeCase> rows = {
-      {"WebpPlain", kWebp, Spec()},
-      {"WebpAlpha", kWebp, Spec(8, true)},
+      {"WebpPlain", kWebp, Fixture()},
+      {"WebpAlpha", kWebp, Fixture(8, true)},
       {"WebpAnimatedShowsFirstFrame", kWebp, Animated()},
-      {"AvifPlain", kAvif, Spec()},
-      {"AvifAlpha", kAvif, Spec(8, true)},
-      {"AvifGrey", kAvif, Spec(8, false, true), 1},
-      {"Avif10Bit", kAvif, Spec(10)},
-      {"Avif12BitAlpha", kAvif, Spec(12, true)},
+      {"AvifPlain", kAvif, Fixture()},
+      {"AvifAlpha", kAvif, Fixture(8, true)},
+      {"AvifGrey", kAvif, Fixture(8, false, true), 1},
+      {"Avif10Bit", kAvif, Fixture(10)},
+      {"Avif12BitAlpha", kAvif, Fixture(12, true)},
       {"AvifAnimatedShowsFirstFrame", kAvif, Animated()},
       {"HeifPlain", kHeif, Halves(8, false), 6},
       {"HeifAlpha", kHeif, Halves(8, true), 6},
       {"Heif10Bit", kHeif, Halves(10, false), 6},
-      {"JxlPlain", kJxl, Spec()},
-      {"JxlAlpha", kJxl, Spec(8, true)},
-      {"JxlGrey", kJxl, Spec(8, false, true)},
-      {"Jxl10Bit", kJxl, Spec(10), 1},
-      {"Jxl12BitAlpha", kJxl, Spec(12, true), 1},
+      {"JxlPlain", kJxl, Fixture()},
+      {"JxlAlpha", kJxl, Fixture(8, true)},
+      {"JxlGrey", kJxl, Fixture(8, false, true)},
+      {"Jxl10Bit", kJxl, Fixture(10), 1},
+      {"Jxl12BitAlpha", kJxl, Fixture(12, true), 1},
       {"JxlAnimatedShowsFirstFrame", kJxl, Animated()},
   };
   for (int o = 2; o <= 8; ++o) {
@@ -129,11 +129,11 @@ class ModernDecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ModernDecodeTest, DecodesToTheExpectedPicture) {
   const DecodeCase& c = GetParam();
-  const Bytes file = c.format.make(c.spec);
+  const Bytes file = c.format.make(c.fixture);
   const ContentDecoder* d = FindContentDecoder(file);
   ASSERT_NE(d, nullptr);
   EXPECT_STREQ(d->name, c.format.name);
-  const Image want = ExpectedPicture(c.spec);
+  const Image want = ExpectedPicture(c.fixture);
   InfoResult info = d->info(file, Limits{});
   ASSERT_TRUE(info) << info.errorNumber();
   EXPECT_EQ(info->width, want.width);
@@ -153,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(Files, ModernDecodeTest, ::testing::ValuesIn(DecodeCase
                          [](const auto& info) { return info.param.name; });
 
 TEST(HeifDecode, ShowsThePrimaryImageNotItsThumbnail) {
-  const ModernSpec s = Halves(8, false);
+  const ModernFixture s = Halves(8, false);
   const Bytes file = MakeHeif(s, true);
   DecodeResult r = DecodeHeif(file, Limits{});
   ASSERT_TRUE(r) << r.errorNumber();
@@ -167,7 +167,7 @@ TEST(HeifDecode, ShowsThePrimaryImageNotItsThumbnail) {
 TEST(AvifOrientation, TableAgreesWithLibheif) {
   for (int o = 1; o <= 8; ++o) {
     SCOPED_TRACE(o);
-    const ModernSpec s = Oriented(o);
+    const ModernFixture s = Oriented(o);
     const Bytes file = MakeAvif(s);
     const Image want = ExpectedPicture(s);
     heif_context* ctx = heif_context_alloc();
@@ -211,7 +211,7 @@ Bytes WithIspe(Bytes file, std::uint32_t w, std::uint32_t h) {
 
 // A lossless WebP whose header claims 16384 x 16384 pixels.
 Bytes WebpBomb() {
-  Bytes f = MakeWebp(Spec());
+  Bytes f = MakeWebp(Fixture());
   // RIFF(12) 'VP8L' size(4) signature 0x2f, then 14 bits width-1, 14 bits height-1.
   EXPECT_EQ(f[20], 0x2f);
   f[21] = 0xff;
@@ -269,32 +269,32 @@ TEST_P(ModernFailTest, FailsWithTheSpecificError) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ModernFailTest,
     ::testing::Values(
-        FailCase{"WebpTruncated", [] { return Half(MakeWebp(Spec())); }, DecodeWebp, ImageError::kTruncated},
+        FailCase{"WebpTruncated", [] { return Half(MakeWebp(Fixture())); }, DecodeWebp, ImageError::kTruncated},
         FailCase{"WebpSizeBomb", WebpBomb, DecodeWebp, ImageError::kNoMemory},
-        FailCase{"AvifTruncated", [] { return Half(MakeAvif(Spec())); }, DecodeAvif, ImageError::kTruncated},
-        FailCase{"AvifSizeBomb", [] { return WithIspe(MakeAvif(Spec()), 30000, 30000); }, DecodeAvif,
+        FailCase{"AvifTruncated", [] { return Half(MakeAvif(Fixture())); }, DecodeAvif, ImageError::kTruncated},
+        FailCase{"AvifSizeBomb", [] { return WithIspe(MakeAvif(Fixture()), 30000, 30000); }, DecodeAvif,
                  ImageError::kNoMemory},
-        FailCase{"AvifSideTooLong", [] { return WithIspe(MakeAvif(Spec()), 40000, 1); }, DecodeAvif,
+        FailCase{"AvifSideTooLong", [] { return WithIspe(MakeAvif(Fixture()), 40000, 1); }, DecodeAvif,
                  ImageError::kBadSize},
         FailCase{"HeifTruncated", [] { return Half(MakeHeif(Halves(8, false))); }, DecodeHeif,
                  ImageError::kTruncated},
         FailCase{"HeifSizeBomb", [] { return WithIspe(MakeHeif(Halves(8, false)), 30000, 30000); }, DecodeHeif,
                  ImageError::kNoMemory},
-        FailCase{"JxlTruncated", [] { return Half(MakeJxl(Spec())); }, DecodeJxl, ImageError::kTruncated},
+        FailCase{"JxlTruncated", [] { return Half(MakeJxl(Fixture())); }, DecodeJxl, ImageError::kTruncated},
         FailCase{"JxlSizeBomb", JxlBomb, DecodeJxl, ImageError::kNoMemory}),
     [](const auto& info) { return info.param.name; });
 
 TEST(ModernDecode, SizeBombsAreSmall) {
   EXPECT_LT(WebpBomb().size(), 1024u);
   EXPECT_LT(JxlBomb().size(), 1024u);
-  EXPECT_LT(WithIspe(MakeAvif(Spec()), 30000, 30000).size(), 1024u);
+  EXPECT_LT(WithIspe(MakeAvif(Fixture()), 30000, 30000).size(), 1024u);
 }
 
 // A callback that says stop breaks every decode off.
 class ModernBreakOffTest : public ::testing::TestWithParam<Format> {};
 
 TEST_P(ModernBreakOffTest, StopsWhenTheCallbackSaysSo) {
-  const ModernSpec s = GetParam().make == kHeif.make ? Halves(8, false) : Spec();
+  const ModernFixture s = GetParam().make == kHeif.make ? Halves(8, false) : Fixture();
   const Bytes file = GetParam().make(s);
   int calls = 0;
   DecodeProgress p;

@@ -39,11 +39,11 @@ bool Write(const fs::path& dir, const std::string& name, const Bytes& b) {
 }
 
 // A few small files of each of today's formats: plain, with alpha, deep.
-std::vector<Named> Modern(Bytes (*make)(const ModernSpec&), bool deep) {
+std::vector<Named> Modern(Bytes (*make)(const ModernFixture&), bool deep) {
   std::vector<Named> out;
   for (int variant = 0; variant < 3; ++variant) {
     if (variant == 2 && !deep) break;
-    ModernSpec s;
+    ModernFixture s;
     s.width = 6;
     s.height = 5;
     s.bits = variant == 2 ? 10 : 8;
@@ -54,7 +54,7 @@ std::vector<Named> Modern(Bytes (*make)(const ModernSpec&), bool deep) {
   return out;
 }
 
-Bytes HeifPlain(const ModernSpec& s) { return MakeHeif(s); }
+Bytes HeifPlain(const ModernFixture& s) { return MakeHeif(s); }
 
 }  // namespace
 
