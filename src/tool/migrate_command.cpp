@@ -191,7 +191,7 @@ class Migration {
       r.error = "cannot read the queue in " + file;
     } else {
       migrateEntries(file, *read.header, r);
-      migrateFolders(file, r);
+      migrateFolders(file, *read.header, r);
     }
     if (!scratch.empty()) fs::remove(scratch);
     return r;
@@ -232,15 +232,14 @@ class Migration {
     }
   }
 
-  void migrateFolders(const std::string& file, QueueReport& r) {
-    auto h = q::ReadHeaderRecord(file);
-    if (!h) return;
+  // The header's folders; the entries' edits leave them as `h` read them.
+  void migrateFolders(const std::string& file, const q::QueueHeader& h, QueueReport& r) {
     struct Folder {
       const char* name;
       std::string stored;
       bool trailingSlash;
     };
-    const Folder folders[] = {{"RelinkFolder", h->relinkFolder, false}, {"ImageFolder", h->imageFolder, true}};
+    const Folder folders[] = {{"RelinkFolder", h.relinkFolder, false}, {"ImageFolder", h.imageFolder, true}};
     std::map<std::string, std::string> mapped;
     for (const Folder& f : folders) {
       if (trimBlanks(f.stored).empty()) continue;
