@@ -54,7 +54,13 @@ HeaderRead ReadHeaderChecked(const std::string& path) {
   return result;
 }
 
-std::optional<QueueHeader> ReadHeaderRecord(const std::string& path) { return ReadHeaderChecked(path).header; }
+std::optional<QueueHeader> ReadHeaderRecord(const std::string& path) {
+  auto file = RecordFile::open(path, RecordFile::Mode::Read);
+  if (!file) return std::nullopt;
+  auto bytes = file->readRecord(0, L::kHeaderSize, L::kHeaderSize);
+  if (!bytes) return std::nullopt;
+  return DecodeHeader(*bytes);
+}
 
 std::optional<QueueEntry> ReadEntryRecord(const std::string& path, int slot) {
   if (!slotInRange(slot)) return std::nullopt;

@@ -32,9 +32,8 @@ struct HeaderRead {
 // Reads the header record, up to 11 times while the read fails.
 HeaderRead ReadHeaderChecked(const std::string& path);
 
-// Reads the header record (ReadHeaderChecked without telling why); nothing
-// when the file cannot be read, is shorter than a header, or another
-// process holds the record too long. Ignores FileBusy.
+// Reads the header record; nothing when the file cannot be read, is shorter
+// than a header, or another process holds the record too long. Ignores FileBusy.
 std::optional<QueueHeader> ReadHeaderRecord(const std::string& path);
 // Reads the entry of a slot; nothing on any failure. Ignores FileBusy.
 std::optional<QueueEntry> ReadEntryRecord(const std::string& path, int slot);
