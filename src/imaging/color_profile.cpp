@@ -4,7 +4,9 @@
 
 #include <lcms2.h>
 
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace lumadex::imaging {
 namespace {
@@ -46,6 +48,67 @@ bool Run(std::span<std::uint8_t> bgra, cmsHPROFILE from) {
 }
 
 }  // namespace
+
+struct SrgbConversion::Impl {
+  Transform transform;
+};
+
+std::optional<SrgbConversion> SrgbConversion::FromProfile(void* from) {
+  static const QuietLcms quiet;
+  Profile srgb(cmsCreate_sRGBProfile());
+  if (!srgb || !from || cmsGetColorSpace(from) != cmsSigRgbData) return std::nullopt;
+  Transform t(cmsCreateTransform(from, TYPE_BGRA_8, srgb.get(), TYPE_BGRA_8, INTENT_PERCEPTUAL,
+                                 cmsFLAGS_COPY_ALPHA));
+  if (!t) return std::nullopt;
+  // A 16 x 16 x 16 grid over the cube: a profile that moves none of it by
+  // more than one level describes sRGB, whatever its name.
+  std::vector<std::uint8_t> grid, out;
+  for (int b = 0; b < 256; b += 17)
+    for (int g = 0; g < 256; g += 17)
+      for (int r = 0; r < 256; r += 17)
+        grid.insert(grid.end(), {std::uint8_t(b), std::uint8_t(g), std::uint8_t(r), 255});
+  out.resize(grid.size());
+  cmsDoTransform(t.get(), grid.data(), out.data(), static_cast<cmsUInt32Number>(grid.size() / 4));
+  bool moves = false;
+  for (std::size_t i = 0; i < grid.size() && !moves; ++i) moves = std::abs(grid[i] - out[i]) > 1;
+  if (!moves) return std::nullopt;
+  return SrgbConversion(std::make_shared<Impl>(Impl{std::move(t)}));
+}
+
+std::optional<SrgbConversion> SrgbConversion::FromIcc(std::span<const std::uint8_t> icc) {
+  static const QuietLcms quiet;
+  if (icc.empty()) return std::nullopt;
+  Profile from(cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size())));
+  return FromProfile(from.get());
+}
+
+std::optional<SrgbConversion> SrgbConversion::FromGammaAndChromaticities(double fileGamma,
+                                                                         const Chromaticities& c) {
+  static const QuietLcms quiet;
+  if (!(fileGamma > 0.01 && fileGamma < 100)) return std::nullopt;
+  const cmsCIExyY white{c.whiteX, c.whiteY, 1};
+  const cmsCIExyYTRIPLE primaries{{c.redX, c.redY, 1}, {c.greenX, c.greenY, 1},
+                                  {c.blueX, c.blueY, 1}};
+  for (double v : {c.whiteY, c.redY, c.greenY, c.blueY})
+    if (!(v > 0)) return std::nullopt;
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.0 / fileGamma);
+  if (!curve) return std::nullopt;
+  cmsToneCurve* curves[3] = {curve, curve, curve};
+  Profile from(cmsCreateRGBProfile(&white, &primaries, curves));
+  cmsFreeToneCurve(curve);
+  return FromProfile(from.get());
+}
+
+void SrgbConversion::apply(std::span<std::uint8_t> bgra) const {
+  const std::size_t pixels = bgra.size() / 4;
+  // lcms2 counts pixels in 32 bits: convert in slices.
+  constexpr std::size_t kSlice = 1u << 20;
+  for (std::size_t at = 0; at < pixels; at += kSlice) {
+    const std::size_t n = std::min(kSlice, pixels - at);
+    cmsDoTransform(impl_->transform.get(), bgra.data() + at * 4, bgra.data() + at * 4,
+                   static_cast<cmsUInt32Number>(n));
+  }
+}
 
 bool ConvertIccToSrgb(std::span<std::uint8_t> bgra, std::span<const std::uint8_t> icc) {
   static const QuietLcms quiet;

@@ -10,9 +10,43 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 
 namespace lumadex::imaging {
+
+// The chromaticities of a PNG cHRM chunk: white point and primaries, as
+// x, y pairs.
+struct Chromaticities {
+  double whiteX, whiteY, redX, redY, greenX, greenY, blueX, blueY;
+};
+
+// A conversion of one picture's colours to sRGB, built once from what the
+// file says and then applied row by row as the decoder produces rows.
+// Building one gives nothing when the description cannot be read, is not an
+// RGB one, or gives sRGB's own colours anyway (every level of a test grid
+// within one of where it started): such pictures are left as they are, at
+// no cost per pixel. One conversion is used by one thread at a time.
+class SrgbConversion {
+ public:
+  // From an embedded ICC profile (JPEG APP2, PNG iCCP, TIFF).
+  static std::optional<SrgbConversion> FromIcc(std::span<const std::uint8_t> icc);
+  // From a PNG's gAMA and cHRM chunks: the file's samples are
+  // light^fileGamma (0.45455 for the common 1/2.2).
+  static std::optional<SrgbConversion> FromGammaAndChromaticities(double fileGamma,
+                                                                  const Chromaticities& c);
+
+  // Converts B, G, R, A (or B, G, R, X) pixels in place; alpha is kept.
+  void apply(std::span<std::uint8_t> bgra) const;
+
+  struct Impl;
+
+ private:
+  explicit SrgbConversion(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+  static std::optional<SrgbConversion> FromProfile(void* profile);
+  std::shared_ptr<Impl> impl_;
+};
 
 // Converts B, G, R, A pixels (8 bits each, alpha kept as it is) from the
 // colour space of the ICC profile to sRGB, in place. False, with the pixels

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <optional>
 
+#include "imaging/color_profile.h"
 #include "imaging/exif.h"
 #include "imaging/jpeg.h"
 #include "imaging/jpeg_errors.h"
@@ -36,6 +38,7 @@ struct JpegJob {
   int eighths = 8;
   int orientation = 1;
   bool cmyk = false;
+  std::optional<SrgbConversion> colour;  // from an embedded profile
   ImageInfo info;  // upright, at the decoded scale
   Image image;     // as stored, at the decoded scale
   RowTicker ticker;
@@ -107,6 +110,18 @@ void CmykToBgrx(std::uint8_t* row, JDIMENSION width, bool inverted) {
   }
 }
 
+// The profile the APP2 chunks carry, joined, as a conversion to sRGB.
+// Four-colour files keep the plain ink conversion: their profiles describe
+// press inks that this program does not model.
+std::optional<SrgbConversion> EmbeddedColour(j_decompress_ptr c) {
+  JOCTET* icc = nullptr;
+  unsigned int length = 0;
+  if (!jpeg_read_icc_profile(c, &icc, &length) || !icc) return std::nullopt;
+  auto colour = SrgbConversion::FromIcc({icc, length});
+  std::free(icc);
+  return colour;
+}
+
 ImageError AllocateInto(JpegJob& job) {
   auto img = AllocateImage(ImageInfo{static_cast<int>(job.cinfo.output_width),
                                      static_cast<int>(job.cinfo.output_height),
@@ -129,6 +144,7 @@ ImageError RunJpeg(JpegJob& job) {
   c->mem->max_memory_to_use = CodecMemoryFor(*job.limits);
   jpeg_mem_src(c, job.data.data(), static_cast<unsigned long>(job.data.size()));
   jpeg_save_markers(c, kApp1, 0xffff);
+  jpeg_save_markers(c, JPEG_APP0 + 2, 0xffff);  // ICC profile chunks
   if (jpeg_read_header(c, TRUE) != JPEG_HEADER_OK) return ImageError::kCorrupt;
   if (job.errors.sawEndOfData) return ImageError::kTruncated;
   if (ImageError e = CheckPictureSize(static_cast<int>(c->image_width),
@@ -157,11 +173,13 @@ ImageError RunJpeg(JpegJob& job) {
   job.readingScans = false;
   if (c->output_components != 4) return ImageError::kUnsupported;
   if (ImageError e = AllocateInto(job); e != ImageError::kNone) return e;
+  if (!job.cmyk && job.info.colorDepth == 24) job.colour = EmbeddedColour(c);
   while (c->output_scanline < c->output_height) {
     JSAMPROW row = job.image.row(static_cast<int>(c->output_scanline));
     if (jpeg_read_scanlines(c, &row, 1) != 1) return ImageError::kCorrupt;
     if (job.errors.dataEndedEarly) return ImageError::kTruncated;
     if (job.cmyk) CmykToBgrx(row, c->output_width, c->saw_Adobe_marker);
+    if (job.colour) job.colour->apply({row, static_cast<std::size_t>(c->output_width) * 4});
     if (!job.ticker.rowDone()) return ImageError::kBrokenOff;
   }
   // The rest of the file (trailing markers, the end marker) is not read:

@@ -2,10 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include <png.h>
 
+#include <cmath>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstring>
 
 #include "common/bytes.h"
+#include "imaging/color_profile.h"
 #include "imaging/grey_box.h"
 #include "imaging/picture_size.h"
 #include "imaging/png.h"
@@ -33,6 +36,7 @@ struct PngJob {
   bool hasAlpha = false;
   std::vector<Rgb> palette;
   Image image;
+  std::optional<SrgbConversion> colour;
   RowTicker ticker;
 };
 
@@ -53,6 +57,19 @@ void ReadData(png_structp png, png_bytep out, std::size_t n) {
 }
 
 void OnWarning(png_structp, png_const_charp) {}
+
+// libpng's own allocations: row buffers (at most a 32767-pixel row of
+// 16-bit RGBA), chunk buffers and decompressed text (both held to
+// kMaxPngChunkBytes by libpng itself). Anything larger comes from damaged
+// data and is refused, so that a small file never costs hundreds of
+// megabytes.
+constexpr std::size_t kMaxPngAllocation = kMaxPngChunkBytes + (1u << 20);
+
+png_voidp Allocate(png_structp, png_alloc_size_t size) {
+  return size <= kMaxPngAllocation ? std::malloc(size) : nullptr;
+}
+
+void Release(png_structp, png_voidp p) { std::free(p); }
 
 // The header's size, checked against the limits before libpng allocates.
 ImageError CheckHeaderSize(std::span<const std::uint8_t> data, const Limits& limits) {
@@ -79,7 +96,43 @@ bool TooShortForPicture(png_structp png, png_infop info, std::size_t bytes) {
   return static_cast<std::uint64_t>(bytes) * kBestDeflateRatio < rowBytes * h;
 }
 
-std::vector<Rgb> KeptPalette(png_structp png, png_infop info, int colorType, int bitDepth) {
+// gAMA 1/2.2 with sRGB's chromaticities is how many tools write "sRGB"
+// (the pure power curve is their approximation of sRGB's own); taken as
+// sRGB, as the pictures' authors meant.
+bool MeansSrgb(double gamma, const Chromaticities& c) {
+  const double want[8] = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+  const double got[8] = {c.whiteX, c.whiteY, c.redX, c.redY, c.greenX, c.greenY, c.blueX, c.blueY};
+  for (int i = 0; i < 8; ++i)
+    if (std::abs(got[i] - want[i]) > 0.001) return false;
+  return std::abs(gamma - 1 / 2.2) < 0.002;
+}
+
+// What the file says about its colours, as a conversion to sRGB: an
+// embedded profile first, then an sRGB chunk (nothing to do), then gAMA
+// with cHRM together. A gAMA chunk alone is not enough: it is what many
+// tools write without meaning anything by it, and viewers ignore it.
+// Grey pictures are left as they are.
+std::optional<SrgbConversion> ColourOf(png_structp png, png_infop info, int colorType) {
+  if (!(colorType & PNG_COLOR_MASK_COLOR)) return std::nullopt;
+  png_charp name = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 length = 0;
+  if (png_get_iCCP(png, info, &name, &compression, &profile, &length) && profile && length)
+    return SrgbConversion::FromIcc({profile, length});
+  if (png_get_valid(png, info, PNG_INFO_sRGB)) return std::nullopt;
+  double gamma = 0;
+  Chromaticities c{};
+  if (png_get_gAMA(png, info, &gamma) &&
+      png_get_cHRM(png, info, &c.whiteX, &c.whiteY, &c.redX, &c.redY, &c.greenX, &c.greenY,
+                   &c.blueX, &c.blueY) &&
+      !MeansSrgb(gamma, c))
+    return SrgbConversion::FromGammaAndChromaticities(gamma, c);
+  return std::nullopt;
+}
+
+std::vector<Rgb> KeptPalette(png_structp png, png_infop info, int colorType, int bitDepth,
+                             const std::optional<SrgbConversion>& colour) {
   std::vector<Rgb> pal;
   png_bytep alpha = nullptr;
   int alphaCount = 0;
@@ -91,6 +144,11 @@ std::vector<Rgb> KeptPalette(png_structp png, png_infop info, int colorType, int
     if (!png_get_PLTE(png, info, &entries, &count)) return pal;
     for (int i = 0; i < count; ++i) {
       Rgb c{entries[i].red, entries[i].green, entries[i].blue};
+      if (colour) {
+        std::uint8_t px[4] = {c.b, c.g, c.r, 255};
+        colour->apply(px);
+        c = Rgb{px[2], px[1], px[0]};
+      }
       pal.push_back(trns && alpha && i < alphaCount ? OverGreyBox(c, alpha[i]) : c);
     }
   } else if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth <= 8) {
@@ -124,7 +182,8 @@ ImageError AllocateInto(PngJob& job) {
 
 // Drives libpng; holds no object with a destructor (see PngJob).
 ImageError RunPng(PngJob& job) {
-  job.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning);
+  job.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &job, OnError, OnWarning, nullptr,
+                                     Allocate, Release);
   if (!job.png) return ImageError::kNoMemory;
   if (setjmp(png_jmpbuf(job.png))) {
     if (job.ranOut) return ImageError::kTruncated;
@@ -145,7 +204,8 @@ ImageError RunPng(PngJob& job) {
   if (job.headerOnly) return ImageError::kNone;
   if (TooShortForPicture(job.png, job.info, job.data.size())) return ImageError::kTruncated;
 
-  job.palette = KeptPalette(job.png, job.info, colorType, bitDepth);
+  job.colour = ColourOf(job.png, job.info, colorType);
+  job.palette = KeptPalette(job.png, job.info, colorType, bitDepth, job.colour);
   SetTransforms(job, colorType);
   const int passes = png_set_interlace_handling(job.png);
   png_read_update_info(job.png, job.info);
@@ -158,7 +218,10 @@ ImageError RunPng(PngJob& job) {
   for (int pass = 0; pass < passes; ++pass) {
     for (int y = 0; y < job.imageInfo.height; ++y) {
       png_read_row(job.png, job.image.row(y), nullptr);
-      if (pass == passes - 1 && !job.ticker.rowDone()) return ImageError::kBrokenOff;
+      if (pass != passes - 1) continue;
+      if (job.colour)
+        job.colour->apply({job.image.row(y), static_cast<std::size_t>(job.imageInfo.width) * 4});
+      if (!job.ticker.rowDone()) return ImageError::kBrokenOff;
     }
   }
   return ImageError::kNone;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "imaging/color_profile.h"
 #include "imaging/grey_box.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
@@ -244,6 +245,21 @@ ImageError DecodeRows(TIFF* tif, const TiffHeader& h, Image& img,
   return ImageError::kNone;
 }
 
+// Colour pictures with an embedded profile are converted to sRGB; grey and
+// palette pictures, and four-colour ones, keep the colours as read.
+void ConvertEmbeddedColour(TIFF* tif, Image& img) {
+  std::uint32_t length = 0;
+  void* icc = nullptr;
+  if (!TIFFGetField(tif, TIFFTAG_ICCPROFILE, &length, &icc) || !icc || !length) return;
+  std::uint16_t photometric = 0;
+  TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric);
+  if (photometric != PHOTOMETRIC_RGB && photometric != PHOTOMETRIC_YCBCR) return;
+  auto colour = SrgbConversion::FromIcc({static_cast<const std::uint8_t*>(icc), length});
+  if (!colour) return;
+  for (int y = 0; y < img.height; ++y)
+    colour->apply({img.row(y), static_cast<std::size_t>(img.width) * 4});
+}
+
 }  // namespace
 
 bool ProbeTiff(std::span<const std::uint8_t> data) {
@@ -277,6 +293,7 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const Limits& limits
                                  : DecodeRows(tif.get(), h, img.value(), progress);
   if (e != ImageError::kNone) return e;
   img->palette = KeptPalette(tif.get(), h.stored.colorDepth);
+  if (img->palette.empty()) ConvertEmbeddedColour(tif.get(), img.value());
   return OrientUpright(std::move(img.value()), h.orientation);
 }
 

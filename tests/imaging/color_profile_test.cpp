@@ -11,6 +11,8 @@
 #include <string>
 
 #include "imaging/decode_by_content.h"
+#include "imaging/lib_builders.h"
+#include "imaging/lib_test_support.h"
 #include "imaging/modern_builders.h"
 
 namespace lumadex::imaging {
@@ -119,7 +121,9 @@ TEST_P(ColourTest, ComesOutInSrgb) {
     if (!(want[i] == Stored(s)[i])) ++changed;
   }
   // The wide-gamut profiles must really move colours, or the test shows nothing.
-  if (readable) EXPECT_GT(changed, 0);
+  if (readable) {
+    EXPECT_GT(changed, 0);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,6 +135,136 @@ INSTANTIATE_TEST_SUITE_P(
                       ColourCase{"WebpDamagedProfileIgnored", MakeWebp, Damaged},
                       ColourCase{"AvifDamagedProfileIgnored", MakeAvif, Damaged}),
     [](const auto& info) { return info.param.name; });
+
+// The classic formats: the same picture stored with a profile and without
+// one. The decode with the profile must equal lcms2's transform of the
+// decode without it (the JPEG codec's own losses are the same in both).
+std::vector<Rgb> Transformed(const std::vector<Rgb>& stored, const Bytes& icc) {
+  cmsHPROFILE from = cmsOpenProfileFromMem(icc.data(), static_cast<cmsUInt32Number>(icc.size()));
+  cmsHPROFILE to = cmsCreate_sRGBProfile();
+  cmsHTRANSFORM t = cmsCreateTransform(from, TYPE_RGB_8, to, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+  std::vector<Rgb> out;
+  for (const Rgb& p : stored) {
+    const std::uint8_t in[3] = {p.r, p.g, p.b};
+    std::uint8_t o[3];
+    cmsDoTransform(t, in, o, 1);
+    out.push_back(Rgb{o[0], o[1], o[2]});
+  }
+  cmsDeleteTransform(t);
+  cmsCloseProfile(to);
+  cmsCloseProfile(from);
+  return out;
+}
+
+constexpr int kW = 8, kH = 4;
+
+std::vector<Rgb> Colours() {
+  std::vector<Rgb> out;
+  for (const Rgba16& p : TestPattern(kW, kH, 8, false, false))
+    out.push_back(Rgb{static_cast<std::uint8_t>(p.r), static_cast<std::uint8_t>(p.g),
+                      static_cast<std::uint8_t>(p.b)});
+  return out;
+}
+
+Bytes Samples(const std::vector<Rgb>& px) {
+  Bytes b;
+  for (const Rgb& c : px) b.insert(b.end(), {c.r, c.g, c.b});
+  return b;
+}
+
+Bytes PngWith(const Bytes& icc) {
+  const Bytes all = Samples(Colours());
+  std::vector<Bytes> rows;
+  for (int y = 0; y < kH; ++y) rows.emplace_back(all.begin() + y * kW * 3, all.begin() + (y + 1) * kW * 3);
+  return MakePng({.width = kW, .height = kH, .rows = rows, .icc = icc});
+}
+Bytes JpegWith(const Bytes& icc) {
+  return MakeJpeg({.width = kW, .height = kH, .pixels = Colours(), .icc = icc});
+}
+Bytes TiffWith(const Bytes& icc) {
+  return MakeTiff({.width = kW, .height = kH, .rowsPerStrip = kH, .data = Samples(Colours()), .icc = icc});
+}
+
+Bytes SrgbItself() { return SavedProfile(cmsCreate_sRGBProfile()); }
+
+struct ClassicCase {
+  std::string name;
+  friend void PrintTo(const ClassicCase& c, std::ostream* os) { *os << c.name; }
+  Bytes (*make)(const Bytes&);
+  Bytes (*profile)();
+  bool converts;
+};
+
+class ClassicColourTest : public ::testing::TestWithParam<ClassicCase> {};
+
+TEST_P(ClassicColourTest, ComesOutInSrgb) {
+  const ClassicCase& c = GetParam();
+  const Bytes icc = c.profile();
+  DecodeResult plain = DecodeByContent(c.make({}), Limits{});
+  DecodeResult managed = DecodeByContent(c.make(icc), Limits{});
+  ASSERT_TRUE(plain && managed);
+  const std::vector<Rgb> stored = PixelsOf(plain.value());
+  if (!c.converts) {
+    EXPECT_EQ(PixelsOf(managed.value()), stored);
+    return;
+  }
+  const std::vector<Rgb> want = Transformed(stored, icc);
+  EXPECT_NE(want, stored);
+  EXPECT_TRUE(PixelsNear(managed.value(), want, 1));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, ClassicColourTest,
+    ::testing::Values(ClassicCase{"PngAdobeRgb", PngWith, AdobeRgb, true},
+                      ClassicCase{"PngDisplayP3", PngWith, DisplayP3, true},
+                      ClassicCase{"JpegAdobeRgb", JpegWith, AdobeRgb, true},
+                      ClassicCase{"JpegDisplayP3", JpegWith, DisplayP3, true},
+                      ClassicCase{"TiffAdobeRgb", TiffWith, AdobeRgb, true},
+                      ClassicCase{"TiffDisplayP3", TiffWith, DisplayP3, true},
+                      // A profile that says sRGB costs nothing and changes nothing.
+                      ClassicCase{"PngSrgbProfile", PngWith, SrgbItself, false},
+                      ClassicCase{"JpegSrgbProfile", JpegWith, SrgbItself, false},
+                      ClassicCase{"JpegDamagedProfileIgnored", JpegWith, Damaged, false},
+                      ClassicCase{"TiffDamagedProfileIgnored", TiffWith, Damaged, false}),
+    [](const auto& info) { return info.param.name; });
+
+// PNG's own chunks: gAMA with cHRM describe the colours fully and are
+// converted; a gAMA chunk alone, or gAMA 1/2.2 with sRGB's chromaticities
+// (how many tools write "sRGB"), leaves them as stored.
+TEST(PngChunkColour, GammaWithChromaticitiesIsConvertedAloneItIsNot) {
+  const std::vector<double> srgbPrimaries = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
+  const Bytes grey = {128, 128, 128, 64, 64, 64};
+  auto decode = [&](PngSpec spec) {
+    spec.width = 2;
+    spec.height = 1;
+    spec.rows = {grey};
+    DecodeResult r = DecodeByContent(MakePng(spec), Limits{});
+    EXPECT_TRUE(r);
+    return r ? PixelsOf(r.value()) : std::vector<Rgb>{};
+  };
+  // Linear samples (gamma 1.0): a half of the light is 188 in sRGB.
+  std::vector<Rgb> linear = decode({.gamma = 1.0, .chrm = srgbPrimaries});
+  ASSERT_EQ(linear.size(), 2u);
+  EXPECT_NEAR(linear[0].g, 188, 1);
+  EXPECT_NEAR(linear[1].g, 137, 1);
+  const std::vector<Rgb> stored = {Rgb{128, 128, 128}, Rgb{64, 64, 64}};
+  EXPECT_EQ(decode({.gamma = 1.0}), stored);
+  EXPECT_EQ(decode({.gamma = 0.45455, .chrm = srgbPrimaries}), stored);
+}
+
+TEST(PngChunkColour, APaletteIsConvertedLikeThePixels) {
+  const Bytes icc = AdobeRgb();
+  DecodeResult r = DecodeByContent(
+      MakePng({.width = 2, .height = 1, .colorType = 3, .palette = {Rgb{200, 30, 40}, Rgb{20, 180, 60}},
+               .rows = {{0, 1}}, .icc = icc}),
+      Limits{});
+  ASSERT_TRUE(r);
+  const std::vector<Rgb> want = Transformed({Rgb{200, 30, 40}, Rgb{20, 180, 60}}, icc);
+  EXPECT_TRUE(PixelsNear(r.value(), want, 1));
+  ASSERT_GE(r->palette.size(), 2u);
+  EXPECT_EQ(r->palette[0], PixelsOf(r.value())[0]);
+  EXPECT_EQ(r->palette[1], PixelsOf(r.value())[1]);
+}
 
 }  // namespace
 }  // namespace lumadex::imaging

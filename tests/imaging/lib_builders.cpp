@@ -92,6 +92,7 @@ Bytes MakeJpeg(const JpegSpec& s) {
   jpeg_start_compress(&c, TRUE);
   if (!s.app1.empty())
     jpeg_write_marker(&c, JPEG_APP0 + 1, s.app1.data(), static_cast<unsigned>(s.app1.size()));
+  if (!s.icc.empty()) jpeg_write_icc_profile(&c, s.icc.data(), static_cast<unsigned>(s.icc.size()));
   for (int y = 0; y < s.height; ++y) {
     Bytes row = JpegRow(s, y);
     JSAMPROW p = row.data();
@@ -154,6 +155,21 @@ Bytes MakePng(const PngSpec& s) {
     grey.gray = static_cast<png_uint_16>(s.transparentGrey);
     png_set_tRNS(png, info, nullptr, 0, &grey);
   }
+  if (!s.text.empty()) {
+    png_text t{};
+    t.compression = PNG_TEXT_COMPRESSION_NONE;
+    t.key = const_cast<char*>("Comment");
+    t.text = const_cast<char*>(s.text.c_str());
+    t.text_length = s.text.size();
+    png_set_text(png, info, &t, 1);
+  }
+  if (!s.icc.empty())
+    png_set_iCCP(png, info, "profile", PNG_COMPRESSION_TYPE_BASE, s.icc.data(),
+                 static_cast<png_uint_32>(s.icc.size()));
+  if (s.gamma > 0) png_set_gAMA(png, info, s.gamma);
+  if (s.chrm.size() == 8)
+    png_set_cHRM(png, info, s.chrm[0], s.chrm[1], s.chrm[2], s.chrm[3], s.chrm[4], s.chrm[5],
+                 s.chrm[6], s.chrm[7]);
   png_write_info(png, info);
   const int passes = s.interlaced ? png_set_interlace_handling(png) : 1;
   for (int pass = 0; pass < passes; ++pass)
@@ -264,6 +280,8 @@ Bytes MakeTiff(const TiffSpec& s) {
   TIFFSetField(tif, TIFFTAG_COMPRESSION, static_cast<std::uint16_t>(s.compression));
   TIFFSetField(tif, TIFFTAG_PLANARCONFIG, s.planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, static_cast<std::uint16_t>(s.sampleFormat));
+  if (!s.icc.empty())
+    TIFFSetField(tif, TIFFTAG_ICCPROFILE, static_cast<std::uint32_t>(s.icc.size()), s.icc.data());
   TIFFSetField(tif, TIFFTAG_ORIENTATION, static_cast<std::uint16_t>(s.orientation));
   if (s.alpha) {
     std::uint16_t extra[] = {s.associated ? std::uint16_t{EXTRASAMPLE_ASSOCALPHA}

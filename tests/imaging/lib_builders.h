@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "imaging/builders.h"
@@ -27,6 +28,7 @@ struct JpegSpec {
   bool manyScans = false;  // grey only: one scan per coefficient and bit, 253 in all
   Bytes cmyk = {};         // four-colour samples as stored, in place of pixels
   Bytes app1 = {};         // written as an APP1 segment when not empty
+  Bytes icc = {};          // written as ICC profile APP2 segments when not empty
 };
 // Written with full-resolution chroma, so that solid blocks come back
 // within a few levels.
@@ -45,6 +47,10 @@ struct PngSpec {
   Bytes paletteAlpha = {};    // tRNS of a palette picture
   int transparentGrey = -1;   // tRNS of a grey picture
   std::vector<Bytes> rows = {};  // samples as stored, packed, 16-bit big-endian
+  std::string text = {};         // a tEXt chunk's text, when not empty
+  Bytes icc = {};                // an iCCP chunk's profile, when not empty
+  double gamma = 0;              // a gAMA chunk's file gamma (0.45455 for 1/2.2), when not 0
+  std::vector<double> chrm = {}; // a cHRM chunk: white x, y, red x, y, green x, y, blue x, y
 };
 Bytes MakePng(const PngSpec& s);
 
@@ -78,6 +84,7 @@ struct TiffSpec {
   bool associated = false;  // the alpha is associated (colours premultiplied)
   int sampleFormat = 1;     // 1 unsigned integer, 3 floating point
   bool planes = false;      // one plane per sample (data still given pixel by pixel)
+  Bytes icc = {};           // an ICC profile tag when not empty
 };
 Bytes MakeTiff(const TiffSpec& s);
 // Samples of 16 bits or floating point as host-order bytes, for TiffSpec::data.

@@ -45,6 +45,21 @@ TEST(Png, DirectColourKeepsNoTable) {
   EXPECT_TRUE(img->palette.empty());
 }
 
+// libpng's own allocations are capped, so that damaged data cannot make it
+// take hundreds of megabytes; what a good file needs must stay within the
+// cap: a text chunk at the chunk limit and the widest 16-bit RGBA row.
+TEST(Png, TheLargestChunkAndTheWidestRowStillDecode) {
+  const std::string text(kMaxPngChunkBytes - 64, 'a');
+  EXPECT_TRUE(DecodePng(MakePng({.rows = {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}}, .text = text}),
+                        Limits{}));
+  const Bytes row(32767 * 8, 0x80);
+  auto wide = DecodePng(MakePng({.width = 32767, .height = 1, .colorType = 6, .bitDepth = 16,
+                                 .interlaced = true, .rows = {row}}),
+                        Limits{});
+  ASSERT_TRUE(wide.ok()) << wide.errorNumber();
+  EXPECT_EQ(wide->width, 32767);
+}
+
 class PngRefuses : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(PngRefuses, WithTheRightError) {
