@@ -29,28 +29,8 @@ Bytes SavedProfile(cmsHPROFILE p) {
   return b;
 }
 
-// Adobe RGB (1998): D65, its own primaries, gamma 563/256.
-Bytes AdobeRgb() {
-  const cmsCIExyY d65{0.3127, 0.3290, 1};
-  const cmsCIExyYTRIPLE prim{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
-  cmsToneCurve* g = cmsBuildGamma(nullptr, 563.0 / 256.0);
-  cmsToneCurve* curves[3] = {g, g, g};
-  cmsHPROFILE p = cmsCreateRGBProfile(&d65, &prim, curves);
-  cmsFreeToneCurve(g);
-  return SavedProfile(p);
-}
-
-// Display P3: D65, the P3 primaries, the sRGB curve.
-Bytes DisplayP3() {
-  const cmsCIExyY d65{0.3127, 0.3290, 1};
-  const cmsCIExyYTRIPLE prim{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
-  const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* c = cmsBuildParametricToneCurve(nullptr, 4, srgb);
-  cmsToneCurve* curves[3] = {c, c, c};
-  cmsHPROFILE p = cmsCreateRGBProfile(&d65, &prim, curves);
-  cmsFreeToneCurve(c);
-  return SavedProfile(p);
-}
+Bytes AdobeRgb() { return AdobeRgbProfile(); }
+Bytes DisplayP3() { return DisplayP3Profile(); }
 
 // lcms2's own transform of the stored pixels to sRGB.
 std::vector<Rgb> Reference(const ModernFixture& s) {

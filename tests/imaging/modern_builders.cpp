@@ -3,6 +3,7 @@
 
 #include <avif/avif.h>
 #include <jxl/encode.h>
+#include <lcms2.h>
 #include <libheif/heif.h>
 #include <webp/encode.h>
 #include <webp/mux.h>
@@ -367,6 +368,41 @@ Image ExpectedPicture(const ModernFixture& s) {
     PutPixel(img.pixels.data() + i * 4, c);
   }
   return OrientUpright(std::move(img), s.orientation).value();
+}
+
+namespace {
+Bytes SavedProfile(cmsHPROFILE p) {
+  cmsUInt32Number n = 0;
+  cmsSaveProfileToMem(p, nullptr, &n);
+  Bytes b(n);
+  cmsSaveProfileToMem(p, b.data(), &n);
+  cmsCloseProfile(p);
+  return b;
+}
+
+}  // namespace
+
+// Adobe RGB (1998): D65, its own primaries, gamma 563/256.
+Bytes AdobeRgbProfile() {
+  const cmsCIExyY d65{0.3127, 0.3290, 1};
+  const cmsCIExyYTRIPLE prim{{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
+  cmsToneCurve* g = cmsBuildGamma(nullptr, 563.0 / 256.0);
+  cmsToneCurve* curves[3] = {g, g, g};
+  cmsHPROFILE p = cmsCreateRGBProfile(&d65, &prim, curves);
+  cmsFreeToneCurve(g);
+  return SavedProfile(p);
+}
+
+// Display P3: D65, the P3 primaries, the sRGB curve.
+Bytes DisplayP3Profile() {
+  const cmsCIExyY d65{0.3127, 0.3290, 1};
+  const cmsCIExyYTRIPLE prim{{0.680, 0.320, 1}, {0.265, 0.690, 1}, {0.150, 0.060, 1}};
+  const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
+  cmsToneCurve* c = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+  cmsToneCurve* curves[3] = {c, c, c};
+  cmsHPROFILE p = cmsCreateRGBProfile(&d65, &prim, curves);
+  cmsFreeToneCurve(c);
+  return SavedProfile(p);
 }
 
 }  // namespace lumadex::imaging::testing

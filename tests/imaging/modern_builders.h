@@ -39,6 +39,11 @@ Bytes MakeAvif(const ModernFixture& s);
 Bytes MakeHeif(const ModernFixture& s, bool withThumbnail = false);
 Bytes MakeJxl(const ModernFixture& s);
 
+// ICC profiles made by lcms2: Adobe RGB (1998) (D65, its primaries, gamma
+// 563/256) and Display P3 (D65, the P3 primaries, the sRGB curve).
+Bytes AdobeRgbProfile();
+Bytes DisplayP3Profile();
+
 // The picture a correct decoder gives for the fixture's first frame: samples
 // rounded to 8 bits, alpha blended over the grey box, turned upright.
 Image ExpectedPicture(const ModernFixture& s);

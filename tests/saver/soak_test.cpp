@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A soak of the saver's whole change path without waiting: choose the next
-// entry, decode it through the real decoders, fit, gamma, plan the paint and
+// entry, decode it through the real decoders (every type the queue takes,
+// colour-managed pictures among them), fit, gamma, plan the paint and
 // run its transition to the end, ten thousand times. Mixed in: input during
 // a preparation that a refused password then takes back, and transitions
 // broken off by input and finished at once. Memory and open files must stay
@@ -14,6 +15,7 @@
 #include <fstream>
 
 #include "imaging/lib_builders.h"
+#include "imaging/modern_builders.h"
 #include "imaging/preparation.h"
 #include "imaging/store.h"
 #include "qvolib32/effect_table.h"
@@ -83,6 +85,13 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
     for (int x = 0; x < w; ++x) row.insert(row.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 77});
     png.rows.push_back(row);
   }
+  it::ModernFixture modern;
+  modern.width = w;
+  modern.height = h;
+  modern.pixels = it::TestPattern(w, h, 8, false, false);
+  modern.icc = it::DisplayP3Profile();
+  it::PngSpec withProfile = png;
+  withProfile.icc = it::AdobeRgbProfile();
   std::vector<std::pair<std::string, it::Bytes>> files = {
       {"a.bmp", imaging::StoreBmp(imageOf(w, h, gradient(w, h, 1))).value()},
       {"b.jpg", imaging::StoreJpeg(imageOf(w, h, gradient(w, h, 2)), 85).value()},
@@ -90,6 +99,15 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
       {"d.gif", it::MakeGif({w, h, palette, 0, 0, 0, w, h, true, {}, -1, indices})},
       {"e.tga", it::MakeTga({2, w, h, 24, 0x20, {}, 0, 24, {}, bgr})},
       {"f.pcx", it::MakePcx({w, h, 8, 1, 0, 5, 1, {}, it::PcxEncode(indices), palette})},
+      {"g.tif", it::MakeTiff({.width = w, .height = h, .compression = 5, .rowsPerStrip = 16, .data = bgr})},
+      // Today's formats, and pictures whose colours are converted to sRGB.
+      {"h.webp", it::MakeWebp(modern)},
+      {"i.avif", it::MakeAvif(modern)},
+      {"j.heic", it::MakeHeif(modern)},
+      {"k.jxl", it::MakeJxl(modern)},
+      {"l.jpeg", it::MakeJpeg({.width = w, .height = h, .pixels = gradient(w, h, 5), .quality = 85,
+                               .icc = it::AdobeRgbProfile()})},
+      {"m.png", it::MakePng(withProfile)},
   };
   for (auto& [name, bytes] : files) {
     queue::test::writeFile(world.dir / name, bytes);
