@@ -110,20 +110,35 @@ DecodeResult DecodeAvif(std::span<const std::uint8_t> data, const Limits& limits
       ImageInfo{static_cast<int>(frame.width), static_cast<int>(frame.height), info.colorDepth});
   if (!img) return img.error();
 
-  // Deep pictures come out at their own depth and are rounded here.
-  avifRGBImage rgb;
-  avifRGBImageSetDefaults(&rgb, &frame);
-  rgb.format = AVIF_RGB_FORMAT_RGBA;
-  rgb.depth = frame.depth > 8 ? frame.depth : 8;
-  rgb.alphaPremultiplied = AVIF_FALSE;
-  avifRGBImageAllocatePixels(&rgb);
-  if (!rgb.pixels) return ImageError::kNoMemory;
-  std::unique_ptr<avifRGBImage, void (*)(avifRGBImage*)> owned(&rgb, avifRGBImageFreePixels);
-  if (avifResult r = avifImageYUVToRGB(&frame, &rgb); r != AVIF_RESULT_OK) return ErrorOf(r, data);
   RowTicker ticker(progress);
-  if (ImageError e = CopyRgbaRows(img.value(), RgbaRows{rgb.pixels, rgb.rowBytes, static_cast<int>(rgb.depth)}, ticker);
-      e != ImageError::kNone)
-    return e;
+  if (frame.depth <= 8) {
+    // Eight-bit pictures are converted straight into the picture, in its
+    // own B, G, R, A order: no second buffer, no copy.
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, &frame);
+    rgb.format = AVIF_RGB_FORMAT_BGRA;
+    rgb.depth = 8;
+    rgb.alphaPremultiplied = AVIF_FALSE;
+    rgb.pixels = img->pixels.data();
+    rgb.rowBytes = static_cast<std::uint32_t>(img->stride());
+    if (avifResult r = avifImageYUVToRGB(&frame, &rgb); r != AVIF_RESULT_OK) return ErrorOf(r, data);
+    for (int y = 0; y < img->height; ++y)
+      if (!ticker.rowDone()) return ImageError::kBrokenOff;
+  } else {
+    // Deep pictures come out at their own depth and are rounded here.
+    avifRGBImage rgb;
+    avifRGBImageSetDefaults(&rgb, &frame);
+    rgb.format = AVIF_RGB_FORMAT_RGBA;
+    rgb.depth = frame.depth;
+    rgb.alphaPremultiplied = AVIF_FALSE;
+    avifRGBImageAllocatePixels(&rgb);
+    if (!rgb.pixels) return ImageError::kNoMemory;
+    std::unique_ptr<avifRGBImage, void (*)(avifRGBImage*)> owned(&rgb, avifRGBImageFreePixels);
+    if (avifResult r = avifImageYUVToRGB(&frame, &rgb); r != AVIF_RESULT_OK) return ErrorOf(r, data);
+    if (ImageError e = CopyRgbaRows(img.value(), RgbaRows{rgb.pixels, rgb.rowBytes, static_cast<int>(rgb.depth)}, ticker);
+        e != ImageError::kNone)
+      return e;
+  }
 
   FrameFinish finish;
   finish.icc = std::span<const std::uint8_t>(frame.icc.data, frame.icc.size);
