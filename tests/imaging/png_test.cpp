@@ -2,6 +2,7 @@
 #include "imaging/png.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "imaging/lib_builders.h"
 #include "imaging/lib_cases.h"
@@ -58,6 +59,22 @@ TEST(Png, TheLargestChunkAndTheWidestRowStillDecode) {
                         Limits{});
   ASSERT_TRUE(wide.ok()) << wide.errorNumber();
   EXPECT_EQ(wide->width, 32767);
+}
+
+// A text chunk whose length field claims nearly two gigabytes, in a file of
+// a hundred bytes (found by fuzzing): libpng would take and clear a buffer
+// of that size before finding the data missing.
+TEST(Png, AChunkClaimingGigabytesCostsNoMemory) {
+  Bytes file = MakePng({.width = 1, .height = 1, .colorType = 0, .rows = {{7}}});
+  const Bytes chunk = {0x6d, 0x6f, 0x72, 0x79, 't', 'E', 'X', 't', 'k', 0, 'v', 'a', 'l', 'u', 'e'};
+  file.insert(file.begin() + 33, chunk.begin(), chunk.end());  // right after IHDR
+  rusage before{};
+  getrusage(RUSAGE_SELF, &before);
+  auto img = DecodePng(file, Limits{});
+  rusage after{};
+  getrusage(RUSAGE_SELF, &after);
+  EXPECT_FALSE(img.ok());
+  EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024) << "KiB taken";
 }
 
 class PngRefuses : public ::testing::TestWithParam<BadCase> {};
