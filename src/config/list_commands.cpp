@@ -190,8 +190,22 @@ void ListCommands::keyPressedInList(ListKey key) {
   if (key == ListKey::Up || key == ListKey::Down) ClearSelection();
 }
 
-bool ListCommands::keyMap(const KeyPress& k) {
+bool ListCommands::mapsKey(const KeyPress& k) const {
   if (window_.state().propertyPage != kImagesPage) return false;
+  if (k.key == ListKey::Delete && !k.ctrl) return true;
+  if (k.key == ListKey::F1) return k.shift && !k.ctrl;
+  if (!k.ctrl) return false;
+  switch (k.key) {
+    case ListKey::A: case ListKey::D: case ListKey::E: case ListKey::O: case ListKey::Q:
+    case ListKey::R: case ListKey::S: case ListKey::T: case ListKey::W:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool ListCommands::keyMap(const KeyPress& k) {
+  if (!mapsKey(k)) return false;
   if (k.key == ListKey::Delete && !k.ctrl) {
     if (FirstSelected(1) != -1) deleteCommand();
     return true;
@@ -354,10 +368,15 @@ void ListCommands::fullPathAndFileName() {
   SetListDetails();
 }
 
-void ListCommands::SetListDetails() {
+void ListCommands::showListDetailsState() {
   const bool truncate = isSet(cfg_.values.truncateFileName);
   set("fileNameOnly", true, truncate);
   set("fullPath", true, !truncate);
+}
+
+void ListCommands::SetListDetails() {
+  const bool truncate = isSet(cfg_.values.truncateFileName);
+  showListDetailsState();
   list_.clearRows();
   q_.state.listFilled = false;
   if (view_.imagesPageShown()) FillQueueList();
@@ -513,6 +532,7 @@ void ListCommands::helpTopics() { view_.showHelpTopics(); }
 void ListCommands::about() { dialogs_.about(); }
 void ListCommands::selectNone() { ClearSelection(); }
 void ListCommands::editImage() { view_.editSelectedImage(); }
+void ListCommands::relinkImage() { queue::RelinkSelected(q_, selectedPositions()); }
 
 void ListCommands::originCaptionClicked(int index) {
   if (window_.state().selectionKind == kNothingSelected) {

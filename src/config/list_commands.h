@@ -138,6 +138,11 @@ class ListCommands : public queue::QueueObserver {
   void about();
   void selectNone();
   void editImage();
+  void relinkImage();
+  // The check marks of "List Details" from the setting.
+  void showListDetailsState();
+  // Whether keyMap takes this key on the page shown.
+  bool mapsKey(const KeyPress& k) const;
 
   void SetTilingOfSelected(bool tiled);
   void ResizeSelected();
