@@ -95,7 +95,7 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
       handlers_(pagesCtx_),
       coreCtx_{s_.registry, s_.env, s_.values, s_.queue, s_.work, s_.closeTries, s_.windowTitled, s_.profilePath},
       core_(coreCtx_, *this),
-      queueCtx_{s_.env, s_.queue, s_.boxes, nullptr, {}, this, {}} {
+      queueCtx_{s_.env, s_.queue, s_.boxes, nullptr, {}, this, {}, {}} {
   queueCtx_.writeQueueName = [this](const std::string& path) {
     settings::WriteOwnSetting(s_.registry, s_.env, "QueueName", path);
   };

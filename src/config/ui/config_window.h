@@ -63,7 +63,7 @@ struct ConfigWindowServices {
   CommandDialogs* commandDialogs = nullptr;
   queue::QueueFileChooser* chooser = nullptr;
   // The file the desktop shows now, so that its wallpaper bitmap is kept.
-  std::function<std::string()> currentWallpaper;
+  std::function<std::string()> currentWallpaper = {};
 };
 
 // The window's drawing surface: the monitor and the toolbar edges, kept.
