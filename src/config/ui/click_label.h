@@ -18,13 +18,17 @@ class ClickLabel : public QLabel {
  signals:
   void pressed();
   void released();
+  // A release wherever the mouse is, for controls held down (the arrows).
+  void releasedAnywhere();
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
     if (e->button() == Qt::LeftButton) emit pressed();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit released();
+    if (e->button() != Qt::LeftButton) return;
+    emit releasedAnywhere();
+    if (rect().contains(e->position().toPoint())) emit released();
   }
 };
 

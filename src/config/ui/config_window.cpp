@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMimeData>
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
@@ -16,6 +17,7 @@
 #include "platform/help_viewer.h"
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
+#include "settings/settings.h"
 
 namespace lumadex::config::ui {
 
@@ -38,9 +40,40 @@ ClickLabel* ToolbarPicture(QWidget* parent, const char* name, layout::Box b, Pic
 
 QColor FromColorValue(Int32 c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
-// Entries whose commands are wired in this window; the others belong to the
-// queue list's commands and stay disabled until those are built.
-bool Wired(const std::string& name) { return name == "exit" || name == "helpTopics" || name == "editImage"; }
+ListKey ListKeyOf(int key) {
+  switch (key) {
+    case Qt::Key_Delete: return ListKey::Delete;
+    case Qt::Key_Space: return ListKey::Space;
+    case Qt::Key_Up: return ListKey::Up;
+    case Qt::Key_Down: return ListKey::Down;
+    case Qt::Key_A: return ListKey::A;
+    case Qt::Key_D: return ListKey::D;
+    case Qt::Key_E: return ListKey::E;
+    case Qt::Key_O: return ListKey::O;
+    case Qt::Key_Q: return ListKey::Q;
+    case Qt::Key_R: return ListKey::R;
+    case Qt::Key_S: return ListKey::S;
+    case Qt::Key_T: return ListKey::T;
+    case Qt::Key_W: return ListKey::W;
+    case Qt::Key_F1: return ListKey::F1;
+    default: return ListKey::Other;
+  }
+}
+
+KeyPress KeyPressOf(const QKeyEvent* k) {
+  return {ListKeyOf(k->key()), (k->modifiers() & Qt::ControlModifier) != 0, (k->modifiers() & Qt::ShiftModifier) != 0};
+}
+
+std::vector<std::string> LocalFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(url.toLocalFile().toStdString());
+  return files;
+}
+
+constexpr const char* kCheckable[] = {"fileNameOnly", "fullPath", "sequential", "random",
+                                      "startWithFirst", "tiled", "singleImage", "correctGamma"};
 
 }  // namespace
 
@@ -62,10 +95,20 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
       handlers_(pagesCtx_),
       coreCtx_{s_.registry, s_.env, s_.values, s_.queue, s_.work, s_.closeTries, s_.windowTitled, s_.profilePath},
       core_(coreCtx_, *this),
-      queueCtx_{s_.env, s_.queue, s_.boxes, nullptr, {}, this, {}} {
+      queueCtx_{s_.env, s_.queue, s_.boxes, nullptr, {}, this, {}, {}} {
   queueCtx_.writeQueueName = [this](const std::string& path) {
     settings::WriteOwnSetting(s_.registry, s_.env, "QueueName", path);
   };
+  queueCtx_.currentWallpaper = s_.currentWallpaper;
+  if (!s_.chooser) {
+    ownChooser_ = std::make_unique<WindowQueueFileChooser>(this);
+    s_.chooser = ownChooser_.get();
+  }
+  queueCtx_.chooser = s_.chooser;
+  if (!s_.commandDialogs) {
+    ownDialogs_ = std::make_unique<WindowCommandDialogs>(this, s_.boxes);
+    s_.commandDialogs = ownDialogs_.get();
+  }
   setWindowTitle(QString::fromStdString(s_.env.programTitle));
   setWindowIcon(WindowIcon());
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -99,16 +142,17 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   exitPage_ = new ExitPage(client, handlers_);
   effectsPage_ = new EffectsPage(client, handlers_);
   pages_ = {images, entryPage_, exitPage_, effectsPage_};
+  buildQueueList(images);
 
   tabStrip_ = new TabStrip(client);
   tabStrip_->move(layout::kTabStrip.x, layout::kTabStrip.y);
   tabStrip_->raise();
   connect(tabStrip_, &TabStrip::tabClicked, this, [this](int i) { core_.tabClicked(static_cast<Int16>(i)); });
 
-  queueIcon_ = Place(new QLabel(client), "queueIcon", layout::kQueueIcon);
+  queueIcon_ = Place(new ClickLabel(client), "queueIcon", layout::kQueueIcon);
   queueIcon_->setPixmap(DrawPicture(Picture::Queue, layout::kQueueIcon.w, layout::kQueueIcon.w, ratio));
   queueIcon_->setAlignment(Qt::AlignCenter);
-  queueLabel_ = Place(new QLabel(client), "queueLabel", layout::kQueueLabel);
+  queueLabel_ = Place(new ClickLabel(client), "queueLabel", layout::kQueueLabel);
 
   ok_ = Place(new QPushButton("OK", client), "okButton", layout::kOkButton);
   ok_->setDefault(true);
@@ -116,6 +160,11 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   connect(ok_, &QPushButton::clicked, this, &QWidget::close);
 
   buildMenus();
+  qtList_ = std::make_unique<QtQueueList>(queueList_);
+  listCommands_ = std::make_unique<ListCommands>(coreCtx_, core_, queueCtx_, *qtList_, *s_.commandDialogs, *this);
+  queueCtx_.observer = listCommands_.get();
+  wireCommands();
+  qApp->installEventFilter(this);
 
   companionTimer_.setInterval(1000);
   connect(&companionTimer_, &QTimer::timeout, this, [this] { core_.companionTick(); });
@@ -125,7 +174,103 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   connect(&closeTimer_, &QTimer::timeout, this, &QWidget::close);
 }
 
-ConfigWindow::~ConfigWindow() = default;
+ConfigWindow::~ConfigWindow() { qApp->removeEventFilter(this); }
+
+void ConfigWindow::buildQueueList(QFrame* images) {
+  queueList_ = Place(new QueueListWidget(images), "queueList", layout::kQueueList);
+  const qreal ratio = devicePixelRatioF();
+  const int side = 24;
+  const int x = layout::kQueueList.x - side - 6;
+  const int ys[2] = {layout::kQueueList.y, layout::kQueueList.y + layout::kQueueList.h - side};
+  const Picture active[2] = {Picture::MoveUp, Picture::MoveDown};
+  const Picture inactive[2] = {Picture::MoveUpInactive, Picture::MoveDownInactive};
+  const char* names[2] = {"moveUp", "moveDown"};
+  const char* inactiveNames[2] = {"moveUpInactive", "moveDownInactive"};
+  for (int i = 0; i < 2; ++i) {
+    inactiveArrows_[i] = Place(new QLabel(images), inactiveNames[i], {x, ys[i], side, side});
+    inactiveArrows_[i]->setPixmap(DrawPicture(inactive[i], side, side, ratio));
+    arrows_[i] = Place(new ClickLabel(images), names[i], {x, ys[i], side, side});
+    arrows_[i]->setPixmap(DrawPicture(active[i], side, side, ratio));
+    arrows_[i]->hide();
+  }
+  listPopup_ = new QMenu(this);
+  listPopup_->setObjectName("listPopup");
+  QAction* edit = listPopup_->addAction("Edit");
+  edit->setObjectName("popupEdit");
+  QFont bold = edit->font();
+  bold.setBold(true);
+  edit->setFont(bold);
+  listPopup_->setDefaultAction(edit);
+  listPopup_->addAction("Select None")->setObjectName("popupSelectNone");
+  listPopup_->addAction("Delete")->setObjectName("popupDelete");
+  for (QAction* a : listPopup_->actions()) actions_[a->objectName().toStdString()] = a;
+  queueFilePopup_ = new QMenu(this);
+  queueFilePopup_->setObjectName("queueFilePopup");
+  timer3_.setInterval(1);
+}
+
+void ConfigWindow::wireCommands() {
+  ListCommands& c = *listCommands_;
+  const std::pair<const char*, std::function<void()>> table[] = {
+      {"addImage", [&c] { c.AddImageCommand(); }},
+      {"editImage", [&c] { c.editImage(); }},
+      {"relinkImage", [&c] { c.relinkImage(); }},
+      {"viewThumbnails", [&c] { c.viewThumbnails(); }},
+      {"deleteImage", [&c] { c.deleteCommand(); }},
+      {"fileNameOnly", [&c] { c.fileNameOnly(); }},
+      {"fullPath", [&c] { c.fullPathAndFileName(); }},
+      {"newQueue", [&c] { c.startNewQueue(); }},
+      {"changeQueue", [&c] { c.changeQueue(); }},
+      {"clearQueue", [&c] { c.clearQueueCommand(); }},
+      {"saveQueueAs", [&c] { c.saveQueueAsCommand(); }},
+      {"deleteQueue", [&c] { c.deleteQueueCommand(); }},
+      {"tempFolder", [&c] { c.temporaryFolder(); }},
+      {"exit", [&c] { c.exit(); }},
+      {"defaultResize", [&c] { c.defaultResizeOptions(); }},
+      {"resizeSelected", [&c] { c.resizeSelectedCommand(); }},
+      {"defaultSound", [&c] { c.defaultSound(); }},
+      {"soundsSelected", [&c] { c.soundsForSelected(); }},
+      {"sequential", [&c] { c.sequential(); }},
+      {"random", [&c] { c.random(); }},
+      {"startWithFirst", [&c] { c.toggleStartWithFirst(); }},
+      {"defaultPosition", [&c] { c.setDefaultPosition(); }},
+      {"positionSelected", [&c] { c.positionSelected(); }},
+      {"tiled", [&c] { c.tilingChosen(true); }},
+      {"singleImage", [&c] { c.tilingChosen(false); }},
+      {"correctGamma", [&c] { c.correctScreenGamma(); }},
+      {"helpTopics", [&c] { c.helpTopics(); }},
+      {"about", [&c] { c.about(); }},
+      {"popupEdit", [&c] { c.editImage(); }},
+      {"popupSelectNone", [&c] { c.selectNone(); }},
+      {"popupDelete", [&c] { c.deleteCommand(); }},
+  };
+  for (const auto& [name, run] : table) {
+    QAction* a = action(name);
+    if (!a) continue;
+    connect(a, &QAction::triggered, this, [this, run = run] {
+      run();
+      syncChecks();
+    });
+  }
+  connect(addImage_, &ClickLabel::released, this, [&c] { c.AddImageCommand(); });
+  connect(sequential_, &ClickLabel::released, this, [&c] { c.orderPictureReleased(); });
+  connect(random_, &ClickLabel::released, this, [&c] { c.orderPictureReleased(); });
+  connect(queueIcon_, &ClickLabel::released, this, [&c] { c.ShowQueueFileMenu(); });
+  connect(queueLabel_, &ClickLabel::released, this, [&c] { c.ShowQueueFileMenu(); });
+  for (int i = 0; i < 2; ++i) {
+    connect(arrows_[i], &ClickLabel::pressed, this, [&c, i] { c.arrowPressed(i); });
+    connect(arrows_[i], &ClickLabel::releasedAnywhere, this, [&c] { c.arrowReleased(); });
+  }
+  connect(&timer3_, &QTimer::timeout, this, [&c] { c.timer3Tick(); });
+  queueList_->onRowClicked = [&c](int r) { c.rowClicked(r); };
+  queueList_->onMouseReleased = [&c](bool right) { c.mouseReleased(right); };
+  queueList_->onKeyPressed = [&c](int key) { c.keyPressedInList(ListKeyOf(key)); };
+  queueList_->onKeyReleased = [&c] { c.keyReleasedInList(); };
+}
+
+void ConfigWindow::syncChecks() {
+  for (const char* name : kCheckable) applyAction(name, listCommands_->action(name));
+}
 
 void ConfigWindow::buildToolbar(QWidget* client) {
   const qreal ratio = devicePixelRatioF();
@@ -138,11 +283,6 @@ void ConfigWindow::buildToolbar(QWidget* client) {
   sequential_->setToolTip("Sequential order");
   random_->setToolTip("Random order");
   helpPicture_->setToolTip("Help Topics");
-  // Adding images and switching the order are queue-list commands; their
-  // pictures stay inactive until those commands are built.
-  addImage_->setEnabled(false);
-  sequential_->setEnabled(false);
-  random_->setEnabled(false);
   connect(helpPicture_, &ClickLabel::released, this, &ConfigWindow::showHelpTopics);
 }
 
@@ -166,12 +306,10 @@ void ConfigWindow::buildMenus() {
     if (*row.shortcut) a->setShortcut(QKeySequence(row.shortcut));
     a->setCheckable(row.checkable);
     a->setVisible(row.afterLoading != MenuState::Hidden);
-    a->setEnabled(row.afterLoading == MenuState::Enabled && Wired(row.name));
+    a->setEnabled(row.afterLoading == MenuState::Enabled);
     actions_[row.name] = a;
   }
-  connect(action("exit"), &QAction::triggered, this, &QWidget::close);
-  connect(action("helpTopics"), &QAction::triggered, this, &ConfigWindow::showHelpTopics);
-  connect(action("editImage"), &QAction::triggered, this, &ConfigWindow::editSelectedImage);
+  listDetailsMenu_ = menus[std::string(kFileMenu) + "/List Details"];
 }
 
 QAction* ConfigWindow::action(const std::string& name) const {
@@ -192,8 +330,9 @@ void ConfigWindow::initConfigControls() {
   queue::SplitPath(s_.env.queueFilePath, s_.queue.pathParts);
   pointQueueFileList(s_.queue.pathParts.folder);
   settings::LoadGeneralSettings(settings::SettingsSource{s_.registry, s_.profilePath}, s_.env, s_.values);
-  action(isSet(s_.values.truncateFileName) ? "fileNameOnly" : "fullPath")->setChecked(true);
+  listCommands_->showListDetailsState();
   queue::OpenCurrentQueue(queueCtx_);
+  queueCtx_.newEntry.tiled = isSet(s_.queue.header.defaultTiled);
   // The controls of the three settings pages.
   const PageControls controls = LoadSettingsControls(pagesCtx_);
   entryPage_->apply(controls);
@@ -203,6 +342,7 @@ void ConfigWindow::initConfigControls() {
   panePalette.setColor(QPalette::Window, FromColorValue(controls.paneColor));
   pane_->setPalette(panePalette);
   layoutConfigWindow();
+  setAcceptDrops(true);
   clearSelection();
 }
 
@@ -214,8 +354,8 @@ void ConfigWindow::layoutConfigWindow() {
     move(area.x() + (area.width() - layout::kOuterWidth) / 2, area.y() + layout::WindowTop(area.height()));
   }
   editCommand_ = EditCommandPath(s_.registry, s_.env.appName);
-  const bool editorThere = s_.fileExists && s_.fileExists(editCommand_);
-  action("editImage")->setVisible(editorThere);
+  editorThere_ = s_.fileExists && s_.fileExists(editCommand_);
+  action("editImage")->setVisible(editorThere_);
 }
 
 void ConfigWindow::showEvent(QShowEvent* e) {
@@ -288,20 +428,9 @@ void ConfigWindow::drawToolbarEdges() {
   Line(img, 0, 0, img.width(), 0, ToRgb(pal.color(QPalette::Light)));
 }
 
-void ConfigWindow::fillQueueList() {
-  // The list itself is not built yet: nothing is listed and ListFilled
-  // stays lowered, so the list is filled the first time it exists.
-}
+void ConfigWindow::fillQueueList() { listCommands_->FillQueueList(); }
 
-void ConfigWindow::clearSelection() {
-  s_.env.loading = true;
-  for (const char* name : {"positionSelected", "deleteImage", "relinkImage", "resizeSelected", "soundsSelected",
-                           "editImage"})
-    action(name)->setEnabled(false);
-  core_.state().selectionKind = kNothingSelected;
-  refreshPropertiesPanel();
-  s_.env.loading = false;
-}
+void ConfigWindow::clearSelection() { listCommands_->ClearSelection(); }
 
 void ConfigWindow::startCloseTimer() { closeTimer_.start(); }
 
@@ -312,22 +441,118 @@ void ConfigWindow::closeCompanions() {
 
 void ConfigWindow::showQueueLabel(const std::string& caption) { queueLabel_->setText(QString::fromStdString(caption)); }
 
-void ConfigWindow::showOrder(bool sequential, bool startWithFirst) {
-  action("sequential")->setChecked(sequential);
-  action("random")->setChecked(!sequential);
-  action("startWithFirst")->setChecked(sequential && startWithFirst);
+void ConfigWindow::showGamma(bool on) { action("correctGamma")->setChecked(on); }
+
+void ConfigWindow::setPointer(queue::Pointer p) {
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  if (p == queue::Pointer::Hourglass) QApplication::setOverrideCursor(Qt::WaitCursor);
+  if (p == queue::Pointer::ArrowAndHourglass) QApplication::setOverrideCursor(Qt::BusyCursor);
+}
+
+void ConfigWindow::applyAction(const std::string& name, const ActionState& state) {
+  QAction* a = action(name);
+  if (!a) return;
+  a->setEnabled(state.enabled);
+  a->setChecked(a->isCheckable() && state.checked);
+  // The edit entry is there only when the external editor is.
+  a->setVisible(state.visible && (name != "editImage" || editorThere_));
+  if (name == "fileNameOnly" && listDetailsMenu_) listDetailsMenu_->menuAction()->setVisible(state.visible);
+}
+
+void ConfigWindow::showArrows(bool active) {
+  for (int i = 0; i < 2; ++i) {
+    arrows_[i]->setVisible(active);
+    inactiveArrows_[i]->setVisible(!active);
+  }
+}
+
+void ConfigWindow::showFilling(bool filling) {
+  queueList_->setEnabled(!filling);
+  queueIcon_->setEnabled(!filling);
+  for (ClickLabel* a : arrows_) a->setEnabled(!filling);
+}
+
+void ConfigWindow::showOrderPicture(bool sequential) {
   sequential_->setVisible(sequential);
   random_->setVisible(!sequential);
 }
 
-void ConfigWindow::showGamma(bool on) { action("correctGamma")->setChecked(on); }
+void ConfigWindow::setTimer3(bool running, int intervalMs) {
+  if (timer3_.interval() != intervalMs) timer3_.setInterval(intervalMs);
+  if (running && !timer3_.isActive()) timer3_.start();
+  if (!running) timer3_.stop();
+}
+
+void ConfigWindow::showListPopup() { listPopup_->popup(QCursor::pos()); }
+
+void ConfigWindow::showQueueFilePopup(const std::vector<std::string>& names) {
+  queueFilePopup_->clear();
+  for (size_t k = 0; k < names.size(); ++k) {
+    QAction* a = queueFilePopup_->addAction(QString::fromStdString(names[k]));
+    connect(a, &QAction::triggered, this, [this, k] { listCommands_->SwitchQueue(static_cast<int>(k)); });
+  }
+  const QPoint at(queueLabel_->mapToGlobal(QPoint(5, 0)).x(), QCursor::pos().y());
+  queueFilePopup_->popup(at);
+}
+
+void ConfigWindow::showImageProperties() {
+  // The image properties panel shows the clicked entry here once it is built.
+}
+
+void ConfigWindow::showOriginCaption(int, const std::string&) {
+  // The origin captions belong to the image properties panel.
+}
+
+void ConfigWindow::redraw() { update(); }
+
+bool ConfigWindow::imagesPageShown() const { return core_.state().propertyPage == kImagesPage && isVisible(); }
+
+bool ConfigWindow::windowVisible() const { return isVisible(); }
+
+void ConfigWindow::closeWindow() { close(); }
+
+void ConfigWindow::processEvents() { QCoreApplication::processEvents(); }
+
+bool ConfigWindow::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;
+  auto* w = qobject_cast<QWidget*>(watched);
+  if (!w || w->window() != this) return false;
+  const KeyPress k = KeyPressOf(static_cast<QKeyEvent*>(e));
+  if (!listCommands_->mapsKey(k)) return false;
+  // A key of the map reaches the map and not the menu's shortcut, so its
+  // command runs once.
+  if (e->type() == QEvent::ShortcutOverride) {
+    e->accept();
+    return true;
+  }
+  listCommands_->keyMap(k);
+  syncChecks();
+  return true;
+}
+
+void ConfigWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void ConfigWindow::dragMoveEvent(QDragMoveEvent* e) {
+  if (!LocalFiles(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void ConfigWindow::dropEvent(QDropEvent* e) {
+  const std::vector<std::string> files = LocalFiles(e->mimeData());
+  if (files.empty()) return;
+  e->acceptProposedAction();
+  listCommands_->AddDroppedFiles(files);
+}
 
 void ConfigWindow::pointQueueFileList(const std::string& folder) { queueFolder_ = folder; }
 
 void ConfigWindow::editSelectedImage() {
-  // Until the queue list exists nothing can be selected, so the editor is
-  // started on its own.
-  EditAction a = EditSelectedImage(editCommand_, s_.queue, s_.env.queueFilePath, [] { return std::nullopt; });
+  EditAction a = EditSelectedImage(editCommand_, s_.queue, s_.env.queueFilePath, [this]() -> std::optional<int> {
+    const int r = listCommands_->FirstSelected(1);
+    if (r == -1) return std::nullopt;
+    return qtList_->row(r).tag;
+  });
   if (!a.message.empty()) {
     s_.boxes.message(a.message);
     return;

@@ -10,6 +10,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,11 +21,14 @@
 #include <string>
 #include <vector>
 
+#include "config/list_commands.h"
 #include "config/settings_pages.h"
 #include "config/ui/click_label.h"
 #include "config/ui/kept_image.h"
 #include "config/ui/settings_page_widgets.h"
+#include "config/ui/queue_list_widget.h"
 #include "config/ui/tab_strip.h"
+#include "config/ui/window_dialogs.h"
 #include "config/window_core.h"
 #include "platform/dialogs.h"
 #include "queue/context.h"
@@ -54,6 +58,12 @@ struct ConfigWindowServices {
   std::function<bool(const std::string&)> fileExists;
   // The help viewer, owned by the caller; may be null.
   platform::HelpHolder* help = nullptr;
+  // The dialogs of the queue commands and the queue-file chooser; when
+  // null, the window's own stand-ins are used.
+  CommandDialogs* commandDialogs = nullptr;
+  queue::QueueFileChooser* chooser = nullptr;
+  // The file the desktop shows now, so that its wallpaper bitmap is kept.
+  std::function<std::string()> currentWallpaper = {};
 };
 
 // The window's drawing surface: the monitor and the toolbar edges, kept.
@@ -69,7 +79,7 @@ class Backdrop : public QWidget {
   std::unique_ptr<KeptImage> image_;
 };
 
-class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueObserver {
+class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandView, public queue::QueueObserver {
   Q_OBJECT
  public:
   explicit ConfigWindow(ConfigWindowServices services);
@@ -80,9 +90,9 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
   void load();
 
   // The edit command of the File menu, the list popup and Ctrl+E.
-  void editSelectedImage();
+  void editSelectedImage() override;
   // The help topics command (F1, the Help menu, the help picture).
-  void showHelpTopics();
+  void showHelpTopics() override;
 
   ConfigWindowCore& core() { return core_; }
   QWidget* pane() const { return pane_; }
@@ -90,6 +100,11 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
   TabStrip* tabStrip() const { return tabStrip_; }
   QFrame* page(int i) const { return pages_[static_cast<size_t>(i)]; }
   QAction* action(const std::string& name) const;
+  ListCommands& listCommands() { return *listCommands_; }
+  QueueListWidget* queueList() const { return queueList_; }
+  QMenu* listPopup() const { return listPopup_; }
+  QMenu* queueFilePopup() const { return queueFilePopup_; }
+  QTimer& timer3() { return timer3_; }
   const std::string& editCommand() const { return editCommand_; }
 
  signals:
@@ -98,6 +113,12 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
+  // The window sees every key before its controls: the keyboard map of
+  // the "Images" page.
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   // ConfigView.
@@ -111,13 +132,34 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
   void clearSelection() override;
   void startCloseTimer() override;
   void closeCompanions() override;
+  // ListCommandView.
+  void applyAction(const std::string& name, const ActionState& state) override;
+  void showArrows(bool active) override;
+  void showFilling(bool filling) override;
+  void showOrderPicture(bool sequential) override;
+  void setTimer3(bool running, int intervalMs) override;
+  void showListPopup() override;
+  void showQueueFilePopup(const std::vector<std::string>& names) override;
+  void showImageProperties() override;
+  void showOriginCaption(int index, const std::string& text) override;
+  void redraw() override;
+  bool imagesPageShown() const override;
+  bool windowVisible() const override;
+  void closeWindow() override;
+  void processEvents() override;
+  queue::QueueObserver& queueObserver() override { return *this; }
   // QueueObserver.
   void showQueueLabel(const std::string& caption) override;
-  void showOrder(bool sequential, bool startWithFirst) override;
   void showGamma(bool on) override;
+  void setPointer(queue::Pointer p) override;
   void pointQueueFileList(const std::string& folder) override;
 
   void buildMenus();
+  void buildQueueList(QFrame* images);
+  void wireCommands();
+  // Checkable entries show the commands' check marks again after a
+  // trigger, which Qt has already toggled.
+  void syncChecks();
   void buildToolbar(QWidget* client);
   // Settings and queue loaded, every settings control set, the layout
   // done; ends with the selection cleared, which lowers Loading.
@@ -148,8 +190,20 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
   EntryPage* entryPage_ = nullptr;
   ExitPage* exitPage_ = nullptr;
   EffectsPage* effectsPage_ = nullptr;
-  QLabel* queueIcon_ = nullptr;
-  QLabel* queueLabel_ = nullptr;
+  ClickLabel* queueIcon_ = nullptr;
+  ClickLabel* queueLabel_ = nullptr;
+  QueueListWidget* queueList_ = nullptr;
+  std::array<ClickLabel*, 2> arrows_{};          // up, down
+  std::array<QLabel*, 2> inactiveArrows_{};
+  QMenu* listPopup_ = nullptr;
+  QMenu* queueFilePopup_ = nullptr;
+  QMenu* listDetailsMenu_ = nullptr;
+  std::unique_ptr<QtQueueList> qtList_;
+  std::unique_ptr<WindowCommandDialogs> ownDialogs_;
+  std::unique_ptr<WindowQueueFileChooser> ownChooser_;
+  std::unique_ptr<ListCommands> listCommands_;
+  QTimer timer3_;
+  bool editorThere_ = false;
   QPushButton* ok_ = nullptr;
   std::map<std::string, QAction*> actions_;
   QTimer companionTimer_;  // Timer1
