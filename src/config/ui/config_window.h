@@ -21,7 +21,9 @@
 #include <vector>
 
 #include "config/settings_pages.h"
+#include "config/ui/chooser_dialog.h"
 #include "config/ui/click_label.h"
+#include "config/ui/properties_panel_widget.h"
 #include "config/ui/kept_image.h"
 #include "config/ui/settings_page_widgets.h"
 #include "config/ui/tab_strip.h"
@@ -32,6 +34,7 @@
 
 namespace lumadex::platform {
 class HelpHolder;
+class SoundPlayer;
 }
 
 namespace lumadex::config::ui {
@@ -54,6 +57,8 @@ struct ConfigWindowServices {
   std::function<bool(const std::string&)> fileExists;
   // The help viewer, owned by the caller; may be null.
   platform::HelpHolder* help = nullptr;
+  // The sound player of the sound chooser, owned by the caller; may be null.
+  platform::SoundPlayer* sound = nullptr;
 };
 
 // The window's drawing surface: the monitor and the toolbar edges, kept.
@@ -90,6 +95,9 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
   TabStrip* tabStrip() const { return tabStrip_; }
   QFrame* page(int i) const { return pages_[static_cast<size_t>(i)]; }
   QAction* action(const std::string& name) const;
+  PropertiesPanel* propertiesPanel() const { return panel_; }
+  // What the image dialogs reach.
+  DialogServices dialogServices() const;
   const std::string& editCommand() const { return editCommand_; }
 
  signals:
@@ -142,6 +150,8 @@ class ConfigWindow : public QMainWindow, public ConfigView, public queue::QueueO
   QWidget* pane_ = nullptr;
   QLabel* stillPicture_ = nullptr;
   QFrame* propertiesFrame_ = nullptr;
+  PropertiesPanel* panel_ = nullptr;
+  std::unique_ptr<DialogQueueFileChooser> chooser_;
   QLabel* note_ = nullptr;
   TabStrip* tabStrip_ = nullptr;
   std::array<QFrame*, kPageCount> pages_{};
