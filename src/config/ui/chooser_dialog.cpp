@@ -273,7 +273,9 @@ QString ChooserDialog::currentFileName() const {
 
 void ChooserDialog::fileSelectionChanged() {
   if (loading_) return;
-  QModelIndexList rows = file1_->selectionModel()->selectedRows();
+  QModelIndexList rows;
+  for (const QModelIndex& i : file1_->selectionModel()->selectedIndexes())
+    if (i.column() == 0) rows.push_back(i);
   std::sort(rows.begin(), rows.end(), [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
   std::vector<std::string> names;
   for (const QModelIndex& r : rows) names.push_back(fileModel_->fileName(filter_->mapToSource(r)).toStdString());
