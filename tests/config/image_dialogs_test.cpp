@@ -361,6 +361,21 @@ TEST_F(ChooserTest, AutoPreviewIsSavedAndPreviewsOnlyWhenNothingIs) {
   EXPECT_EQ(Child<QLabel>(&d, "imgPreview")->geometry(), QRect(12, 0, 66, 90));
 }
 
+TEST_F(ChooserTest, AddImageComesBackToTheFirstVisibleRowOfItsLastUse) {
+  for (int i = 0; i < 40; ++i) WriteBmp(pics + "/many" + std::to_string(100 + i) + ".bmp", 2, 2, {1, 1, 1});
+  ChooserMemory memory{20};
+  {
+    ChooserDialog d(nullptr, services(), kAddImageChooser, inputs(), &memory);
+    d.show();
+    ListedNames(d);
+    auto* list = Child<QListView>(&d, "File1");
+    QTRY_COMPARE_WITH_TIMEOUT(list->indexAt(QPoint(2, 2)).row(), 20, 3000);
+    list->scrollTo(list->model()->index(7, 0, list->rootIndex()), QAbstractItemView::PositionAtTop);
+    QTest::mouseClick(Child<QPushButton>(&d, "Command2"), Qt::LeftButton);
+  }
+  EXPECT_EQ(memory.firstVisibleRow, 7);
+}
+
 TEST_F(ChooserTest, OtherModesOpenWithTheirOwnParts) {
   struct Row {
     Int16 mode;
