@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include "config/properties_panel.h"
+#include "imaging/palettes.h"
 #include "imaging/store.h"
 #include "queue/context.h"
 #include "queue/editing.h"
@@ -256,6 +257,16 @@ TEST(PanelRefresh, ChangedFileIsReadAgainAndPatchedWithoutLosingAnotherEdit) {
   EXPECT_EQ(stored->height, 48);
   EXPECT_EQ(stored->originX, 77);
   EXPECT_TRUE(PanelPicture(ctx).has_value());
+
+  // On a 256-colour display the drawing uses only the common palette.
+  env.screenColorDepth = 8;
+  std::optional<imaging::Image> few = PanelPicture(ctx);
+  ASSERT_TRUE(few);
+  const auto& common = imaging::CommonPaletteColors();
+  for (int y = 0; y < few->height; y += 7)
+    for (int x = 0; x < few->width; x += 7)
+      EXPECT_NE(std::find(common.begin(), common.end(), few->at(x, y)), common.end()) << x << "," << y;
+  env.screenColorDepth = 24;
 
   // A missing file keeps the panel as it is; a foreign extension says so.
   state.entry.path = dir.file("gone.bmp");
