@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/numeric.h"
+#include "config/resize_rules.h"
 #include "platform/dialogs.h"
 #include "queue/editing.h"
 #include "queue/records.h"
@@ -26,13 +27,8 @@ struct AddImageChoice {
   bool tiled = false;
 };
 
-// The per-image resize dialog's answer, written into every selected entry.
-struct ResizeChoice {
-  Int16 method = 3;  // 0 proportional, 1 stretch, 2 none, 3 the queue default
-  Int16 target = 0;  // 0 screen size, 1 fixed size
-  Int16 width = 0;
-  Int16 height = 0;
-};
+// The per-image resize dialog's answer (ResizeChoice, with the dialog's
+// rules) is written into every selected entry.
 
 // The queue-wide resize rules of the header that the default resize dialog edits.
 struct DefaultResize {

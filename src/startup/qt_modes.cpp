@@ -32,6 +32,8 @@ int QtModeRunner::runConfigure() {
   platform::HelpHolder help(state_.env.installPath + "/help");
   imaging::ImageWorkFlags work;
   config::CloseTries closeTries;
+  // The sound chooser plays sounds through the same output as the saver.
+  std::unique_ptr<platform::AsyncSoundPlayer> sound = platform::MakeSystemSoundPlayer();
   config::ui::ConfigWindowServices services{
       state_.env, state_.settings, state_.queue, work, closeTries, reg_, boxes_, profilePath_,
       [](const std::string& title) { return platform::X11WindowTitled(title); },
@@ -43,6 +45,7 @@ int QtModeRunner::runConfigure() {
       [](const std::vector<std::string>& argv) { platform::StartDetached(argv); },
       [](const std::string& path) { return queue::FileExists(path) == -1; },
       &help};
+  services.sound = sound.get();
   config::ui::ConfigWindow window(services);
   window.load();
   QObject::connect(&window, &config::ui::ConfigWindow::closed, qApp, &QApplication::quit, Qt::QueuedConnection);

@@ -320,18 +320,23 @@ TEST_F(ConfigE2E, CompanionWindowOnTheSameQueueBringsUpTheNote) {
   openWindow();
   const auto [nx, ny] = client(275, 23);
   const auto [fx, fy] = client(220, 70);  // the properties frame's left edge
-  ASSERT_TRUE(Within(5s, [&] { return xp->darkPixels(nx, ny, 181, 130) == 0; })) << logs();
+  // The panel's captions ("Resizing:", "Tiling:"...) stand left of where
+  // the note goes; the note hides them with the frame.
+  const auto [lx, ly] = client(224, 50);
+  auto panelCaptions = [&, lx = lx, ly = ly] { return xp->darkPixels(lx, ly, 48, 100); };
+  ASSERT_TRUE(Within(5s, [&] { return panelCaptions() > 20; })) << logs();
   const Rgb8 frameEdge = xp->pixel(fx, fy);
   const Rgb8 face = xp->pixel(fx - 3, fy);
   ASSERT_FALSE(Near(frameEdge, face)) << "the properties frame is not drawn";
 
   set("QueueName", upperAscii(dir.file("show.qu2")), "Ostrel32");
   const std::uint32_t companion = xp->captionedWindow("Ostrel32 Wallpaper Manager");
-  EXPECT_TRUE(Within(3s, [&] { return xp->darkPixels(nx, ny, 181, 130) > 20; })) << "no note";
+  EXPECT_TRUE(Within(3s, [&] { return panelCaptions() == 0; })) << "the panel is still shown";
+  EXPECT_TRUE(xp->darkPixels(nx, ny, 181, 130) > 20) << "no note";
   EXPECT_TRUE(Near(xp->pixel(fx, fy), face)) << "the properties frame is still shown";
 
   xp->destroy(companion);
-  EXPECT_TRUE(Within(3s, [&] { return xp->darkPixels(nx, ny, 181, 130) == 0; }));
+  EXPECT_TRUE(Within(3s, [&] { return panelCaptions() > 20; }));
   EXPECT_TRUE(Near(xp->pixel(fx, fy), frameEdge));
 }
 

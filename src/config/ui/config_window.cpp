@@ -14,6 +14,7 @@
 #include "config/layout.h"
 #include "config/menu_table.h"
 #include "config/ui/icons.h"
+#include "config/ui/resize_dialogs.h"
 #include "platform/help_viewer.h"
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
@@ -132,6 +133,17 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   // while the companion lock holds.
   propertiesFrame_ = Place(new QFrame(client), "propertiesFrame", layout::kPropertiesFrame);
   propertiesFrame_->setFrameShape(QFrame::StyledPanel);
+  const layout::Box pane = layout::kPane;
+  panel_ = new PropertiesPanel(propertiesFrame_, client, QRect(pane.x, pane.y, pane.w, pane.h), dialogServices());
+  connect(panel_, &PropertiesPanel::changeResizeClicked, this, [this](bool nothingSelected) {
+    // With entries selected the per-image dialog belongs to the queue
+    // list's resize command.
+    if (!nothingSelected || core_.companionRefuses()) return;
+    RunDefaultResizeDialog(this, dialogServices());
+    refreshPropertiesPanel();
+  });
+  chooser_ = std::make_unique<DialogQueueFileChooser>(this, dialogServices());
+  queueCtx_.chooser = chooser_.get();
   note_ = Place(new QLabel(QString::fromUtf8(kCompanionNoteText), client), "companionNote", layout::kCompanionNote);
   note_->setWordWrap(true);
   note_->hide();
@@ -403,8 +415,13 @@ void ConfigWindow::showCompanionState(bool lockHolds) {
 void ConfigWindow::flashCompanionNote() { setNoteColor(QPalette::HighlightedText); }
 
 void ConfigWindow::refreshPropertiesPanel() {
-  // The frame holds no panel yet; the image properties panel refreshes
-  // itself here once it is built.
+  // Until the queue list exists nothing can be selected: the panel shows
+  // the queue's defaults.
+  if (core_.state().selectionKind == kNothingSelected) panel_->showNothingSelected();
+}
+
+DialogServices ConfigWindow::dialogServices() const {
+  return {s_.env, s_.values, s_.queue, s_.work, s_.registry, s_.boxes, s_.profilePath, s_.help, s_.sound};
 }
 
 void ConfigWindow::drawTabStrip(Int16 selected) { tabStrip_->draw(selected); }

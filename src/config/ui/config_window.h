@@ -23,7 +23,9 @@
 
 #include "config/list_commands.h"
 #include "config/settings_pages.h"
+#include "config/ui/chooser_dialog.h"
 #include "config/ui/click_label.h"
+#include "config/ui/properties_panel_widget.h"
 #include "config/ui/kept_image.h"
 #include "config/ui/settings_page_widgets.h"
 #include "config/ui/queue_list_widget.h"
@@ -36,6 +38,7 @@
 
 namespace lumadex::platform {
 class HelpHolder;
+class SoundPlayer;
 }
 
 namespace lumadex::config::ui {
@@ -64,6 +67,8 @@ struct ConfigWindowServices {
   queue::QueueFileChooser* chooser = nullptr;
   // The file the desktop shows now, so that its wallpaper bitmap is kept.
   std::function<std::string()> currentWallpaper = {};
+  // The sound player of the sound chooser, owned by the caller; may be null.
+  platform::SoundPlayer* sound = nullptr;
 };
 
 // The window's drawing surface: the monitor and the toolbar edges, kept.
@@ -105,6 +110,9 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   QMenu* listPopup() const { return listPopup_; }
   QMenu* queueFilePopup() const { return queueFilePopup_; }
   QTimer& timer3() { return timer3_; }
+  PropertiesPanel* propertiesPanel() const { return panel_; }
+  // What the image dialogs reach.
+  DialogServices dialogServices() const;
   const std::string& editCommand() const { return editCommand_; }
 
  signals:
@@ -184,6 +192,8 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   QWidget* pane_ = nullptr;
   QLabel* stillPicture_ = nullptr;
   QFrame* propertiesFrame_ = nullptr;
+  PropertiesPanel* panel_ = nullptr;
+  std::unique_ptr<DialogQueueFileChooser> chooser_;
   QLabel* note_ = nullptr;
   TabStrip* tabStrip_ = nullptr;
   std::array<QFrame*, kPageCount> pages_{};
