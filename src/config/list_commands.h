@@ -156,6 +156,8 @@ class ListCommands : public queue::QueueObserver {
   void timer3Tick();
   void MoveSelected(int direction);
   int moveDirection() const { return moveDirection_; }
+  // The slot of the row clicked last, whose entry the panel shows.
+  int clickedSlot() const { return clickedSlot_; }
   bool timer3Running() const { return timer3Running_; }
   int timer3Interval() const { return timer3Interval_; }
   bool arrowsActive() const { return arrowsActive_; }

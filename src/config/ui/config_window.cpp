@@ -101,13 +101,13 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
     settings::WriteOwnSetting(s_.registry, s_.env, "QueueName", path);
   };
   queueCtx_.currentWallpaper = s_.currentWallpaper;
-  if (!s_.chooser) {
-    ownChooser_ = std::make_unique<WindowQueueFileChooser>(this);
-    s_.chooser = ownChooser_.get();
-  }
-  queueCtx_.chooser = s_.chooser;
   if (!s_.commandDialogs) {
-    ownDialogs_ = std::make_unique<WindowCommandDialogs>(this, s_.boxes);
+    ownDialogs_ = std::make_unique<WindowCommandDialogs>(this, s_.boxes, [this] { return dialogServices(); });
+    ownDialogs_->positionHooks = {[this] { hide(); },
+                                  [this] {
+                                    show();
+                                    refreshPropertiesPanel();
+                                  }};
     s_.commandDialogs = ownDialogs_.get();
   }
   setWindowTitle(QString::fromStdString(s_.env.programTitle));
@@ -135,15 +135,11 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   propertiesFrame_->setFrameShape(QFrame::StyledPanel);
   const layout::Box pane = layout::kPane;
   panel_ = new PropertiesPanel(propertiesFrame_, client, QRect(pane.x, pane.y, pane.w, pane.h), dialogServices());
-  connect(panel_, &PropertiesPanel::changeResizeClicked, this, [this](bool nothingSelected) {
-    // With entries selected the per-image dialog belongs to the queue
-    // list's resize command.
-    if (!nothingSelected || core_.companionRefuses()) return;
-    RunDefaultResizeDialog(this, dialogServices());
-    refreshPropertiesPanel();
-  });
-  chooser_ = std::make_unique<DialogQueueFileChooser>(this, dialogServices());
-  queueCtx_.chooser = chooser_.get();
+  if (!s_.chooser) {
+    chooser_ = std::make_unique<DialogQueueFileChooser>(this, dialogServices());
+    s_.chooser = chooser_.get();
+  }
+  queueCtx_.chooser = s_.chooser;
   note_ = Place(new QLabel(QString::fromUtf8(kCompanionNoteText), client), "companionNote", layout::kCompanionNote);
   note_->setWordWrap(true);
   note_->hide();
@@ -176,6 +172,7 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   listCommands_ = std::make_unique<ListCommands>(coreCtx_, core_, queueCtx_, *qtList_, *s_.commandDialogs, *this);
   queueCtx_.observer = listCommands_.get();
   wireCommands();
+  wirePropertiesPanel();
   qApp->installEventFilter(this);
 
   companionTimer_.setInterval(1000);
@@ -414,10 +411,37 @@ void ConfigWindow::showCompanionState(bool lockHolds) {
 
 void ConfigWindow::flashCompanionNote() { setNoteColor(QPalette::HighlightedText); }
 
+// The panel's buttons and captions run the queue list's commands, which
+// tell the panel back what to show.
+void ConfigWindow::wirePropertiesPanel() {
+  ListCommands* list = listCommands_.get();
+  connect(panel_, &PropertiesPanel::changeResizeClicked, this, [this, list](bool nothingSelected) {
+    if (nothingSelected) {
+      list->defaultResizeOptions();
+      return;
+    }
+    list->ResizeSelected();
+    refreshPropertiesPanel();
+  });
+  connect(panel_, &PropertiesPanel::changeSoundClicked, this, [this, list] {
+    if (core_.state().selectionKind == kNothingSelected)
+      list->defaultSound();
+    else
+      list->soundsForSelected();
+  });
+  connect(panel_, &PropertiesPanel::positionClicked, this, [this, list] {
+    if (core_.state().selectionKind == kOneSelected) list->positionSelected();
+  });
+  connect(panel_, &PropertiesPanel::tilingClicked, this, [list](bool tiled) { list->tilingChosen(tiled); });
+  connect(panel_, &PropertiesPanel::originClicked, this, [list](int index) { list->originCaptionClicked(index); });
+}
+
 void ConfigWindow::refreshPropertiesPanel() {
-  // Until the queue list exists nothing can be selected: the panel shows
-  // the queue's defaults.
-  if (core_.state().selectionKind == kNothingSelected) panel_->showNothingSelected();
+  switch (core_.state().selectionKind) {
+    case kOneSelected: panel_->showEntry(listCommands_->clickedSlot()); break;
+    case kSeveralSelected: panel_->showSeveral(); break;
+    default: panel_->showNothingSelected(); break;
+  }
 }
 
 DialogServices ConfigWindow::dialogServices() const {
@@ -512,13 +536,9 @@ void ConfigWindow::showQueueFilePopup(const std::vector<std::string>& names) {
   queueFilePopup_->popup(at);
 }
 
-void ConfigWindow::showImageProperties() {
-  // The image properties panel shows the clicked entry here once it is built.
-}
+void ConfigWindow::showImageProperties() { panel_->showEntry(listCommands_->clickedSlot()); }
 
-void ConfigWindow::showOriginCaption(int, const std::string&) {
-  // The origin captions belong to the image properties panel.
-}
+void ConfigWindow::showOriginCaption(int index, const std::string& text) { panel_->setOriginCaption(index, text); }
 
 void ConfigWindow::redraw() { update(); }
 

@@ -165,6 +165,7 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   void buildMenus();
   void buildQueueList(QFrame* images);
   void wireCommands();
+  void wirePropertiesPanel();
   // Checkable entries show the commands' check marks again after a
   // trigger, which Qt has already toggled.
   void syncChecks();
@@ -210,7 +211,6 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   QMenu* listDetailsMenu_ = nullptr;
   std::unique_ptr<QtQueueList> qtList_;
   std::unique_ptr<WindowCommandDialogs> ownDialogs_;
-  std::unique_ptr<WindowQueueFileChooser> ownChooser_;
   std::unique_ptr<ListCommands> listCommands_;
   QTimer timer3_;
   bool editorThere_ = false;

@@ -65,8 +65,8 @@ PropertiesPanel::PropertiesPanel(QWidget* frame, QWidget* client, QRect paneRect
   image4_ = At(new ClickLabel(this), "Image4", 62, 106, 16, 16);
   image4_->setPixmap(DrawPicture(Picture::Position, 16, 16, devicePixelRatioF()));
   image4_->setToolTip("Position Selected Image");
-  originX_ = At(new QLabel(this), "Label21_0", 82, 107, 80, 15);
-  originY_ = At(new QLabel(this), "Label21_1", 164, 107, 80, 15);
+  originX_ = At(new ClickLabel(this), "Label21_0", 82, 107, 80, 15);
+  originY_ = At(new ClickLabel(this), "Label21_1", 164, 107, 80, 15);
   At(new QLabel("Sound:", this), "Label7", 8, 126, 52, 15);
   label22_ = At(new QLabel(this), "Label22", 62, 126, w - 132, 15);
   auto* sound = At(new QPushButton("Change...", this), "Command3", w - 66, 122, 58, 22);
@@ -78,12 +78,18 @@ PropertiesPanel::PropertiesPanel(QWidget* frame, QWidget* client, QRect paneRect
   connect(change, &QPushButton::clicked, this, [this] { emit changeResizeClicked(nothingSelected_); });
   connect(sound, &QPushButton::clicked, this, &PropertiesPanel::changeSoundClicked);
   connect(image4_, &ClickLabel::released, this, &PropertiesPanel::positionClicked);
+  connect(originX_, &ClickLabel::released, this, [this] { emit originClicked(0); });
+  connect(originY_, &ClickLabel::released, this, [this] { emit originClicked(1); });
   connect(tiled_, &QRadioButton::clicked, this, [this] {
     if (!s_.env.loading) emit tilingClicked(true);
   });
   connect(single_, &QRadioButton::clicked, this, [this] {
     if (!s_.env.loading) emit tilingClicked(false);
   });
+}
+
+void PropertiesPanel::setOriginCaption(int index, const std::string& text) {
+  (index == 0 ? originX_ : originY_)->setText(QString::fromStdString(text));
 }
 
 int PropertiesPanel::textWidth(const std::string& text) const {

@@ -49,6 +49,9 @@ class PropertiesPanel : public QGroupBox {
   // queue is busy or the picture cannot be read.
   void showEntry(int slot);
 
+  // The origin caption (0 X, 1 Y) reads `text` until the panel is shown again.
+  void setOriginCaption(int index, const std::string& text);
+
   const PanelView& view() const { return view_; }
   ScreenPreview* preview() const { return preview_; }
 
@@ -62,6 +65,8 @@ class PropertiesPanel : public QGroupBox {
   void tilingClicked(bool tiled);
   // The fit status found for the entry of a slot, for its list row's icon.
   void fitStatusShown(int slot, Int16 status);
+  // An origin caption clicked: 0 the X one, 1 the Y one.
+  void originClicked(int index);
 
  private:
   void apply(const PanelView& v);
@@ -78,8 +83,8 @@ class PropertiesPanel : public QGroupBox {
   QRadioButton* tiled_;
   QRadioButton* single_;
   ClickLabel* image4_;
-  QLabel* originX_;
-  QLabel* originY_;
+  ClickLabel* originX_;
+  ClickLabel* originY_;
   QLabel* label22_;
   ScreenPreview* preview_;
 };

@@ -2,28 +2,34 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/ui/window_dialogs.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "config/ui/resize_dialogs.h"
+
 namespace lumadex::config::ui {
 
-namespace {
-const char* kImageFilter =
-    "Images (*.bmp *.rle *.dib *.gif *.pcx *.tga *.tif *.tiff *.jpg *.jpeg *.png *.ico *.webp *.avif *.heif *.heic "
-    "*.jxl);;All files (*)";
+std::optional<AddImageChoice> WindowCommandDialogs::chooseImagesToAdd(const std::string&, bool tiled) {
+  // The chooser opens in the queue's image folder by itself.
+  AddImageAnswer answer = ChooseImagesToAdd(parent_, services_(), tiled, chooserMemory_);
+  if (answer.result.empty()) return std::nullopt;
+  return AddImageChoice{answer.result, answer.tiled};
 }
 
-std::optional<AddImageChoice> WindowCommandDialogs::chooseImagesToAdd(const std::string& folder, bool tiled) {
-  const QStringList files =
-      QFileDialog::getOpenFileNames(parent_, "Add Image", QString::fromStdString(folder), kImageFilter);
-  if (files.isEmpty()) return std::nullopt;
-  // The first file with its full path, the others by name: they share one folder.
-  std::string text = files.front().toStdString();
-  for (qsizetype i = 1; i < files.size(); ++i) text += "\t" + QFileInfo(files[i]).fileName().toStdString();
-  return AddImageChoice{text, tiled};
+std::optional<ResizeChoice> WindowCommandDialogs::askResize(const queue::QueueEntry& current) {
+  return RunEntryResizeDialog(parent_, services_(), current);
 }
+
+std::optional<DefaultResize> WindowCommandDialogs::askDefaultResize(const DefaultResize& current) {
+  // The dialog edits the header's rules and writes them as it closes.
+  DialogServices s = services_();
+  RunDefaultResizeDialog(parent_, s);
+  DefaultResize now = DefaultResizeOf(s.queue.header);
+  if (now == current) return std::nullopt;
+  return now;
+}
+
+void WindowCommandDialogs::positionImage(int, int slot) { OpenPositionDialog(services_(), slot, positionHooks); }
 
 queue::DeleteChoice WindowCommandDialogs::askDelete(const std::string& path) {
   QMessageBox box(QMessageBox::Question, "Delete Image", QString::fromStdString("Delete " + path + "?"),
@@ -38,29 +44,6 @@ queue::DeleteChoice WindowCommandDialogs::askDelete(const std::string& path) {
   if (box.clickedButton() == queueOnly) return queue::DeleteChoice::QueueOnly;
   if (box.clickedButton() == disk) return queue::DeleteChoice::QueueAndDisk;
   return queue::DeleteChoice::Cancel;
-}
-
-std::optional<std::string> WindowQueueFileChooser::choose(queue::ChooserMode mode, const std::string& folder,
-                                                          const std::string& fileName) {
-  const QString caption = queue::chooserCaption(mode);
-  const QString start = QString::fromStdString(folder + fileName);
-  QString chosen;
-  switch (mode) {
-    case queue::ChooserMode::OpenQueue:
-      chosen = QFileDialog::getSaveFileName(parent_, caption, start, "Queues (*.qu2 *.que)", nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-      break;
-    case queue::ChooserMode::SaveQueue:
-      chosen = QFileDialog::getSaveFileName(parent_, caption, start, "Queues (*.qu2)", nullptr,
-                                            QFileDialog::DontConfirmOverwrite);
-      break;
-    case queue::ChooserMode::SelectRelinkFolder:
-      chosen = QFileDialog::getExistingDirectory(parent_, caption, QString::fromStdString(folder));
-      if (!chosen.isEmpty() && !chosen.endsWith('/')) chosen += '/';
-      break;
-  }
-  if (chosen.isEmpty()) return std::nullopt;
-  return chosen.toStdString();
 }
 
 }  // namespace lumadex::config::ui
