@@ -2,8 +2,9 @@
 // "/C" end to end with the real program on an X server and a session bus of
 // the test's own: the window starts exactly one pane child that draws the
 // queue's pictures inside the pane, a change of background reaches the pane,
-// closing the window ends the child, a second "/C" ends at once, and the
-// companion's window brings up the note.
+// closing the window ends the child, a second "/C" ends at once, the
+// companion's window brings up the note, and the queue list's keys change
+// the queue file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -117,6 +118,33 @@ class X {
     xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c_);
+  }
+  // Presses and releases the key of a keysym, with Ctrl held when asked.
+  void key(std::uint32_t keysym, bool ctrl = false) {
+    const std::uint8_t code = keycode(keysym), control = keycode(0xffe3);
+    if (ctrl) xcb_test_fake_input(c_, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (ctrl) xcb_test_fake_input(c_, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_flush(c_);
+  }
+  // The first keycode that gives the keysym, from the server's keyboard map.
+  std::uint8_t keycode(std::uint32_t keysym) {
+    const xcb_setup_t* setup = xcb_get_setup(c_);
+    const int first = setup->min_keycode, count = setup->max_keycode - setup->min_keycode + 1;
+    auto* r = xcb_get_keyboard_mapping_reply(
+        c_, xcb_get_keyboard_mapping(c_, static_cast<xcb_keycode_t>(first), static_cast<std::uint8_t>(count)), nullptr);
+    if (!r) return 0;
+    const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(r);
+    std::uint8_t found = 0;
+    for (int k = 0; k < count && !found; ++k)
+      for (int j = 0; j < r->keysyms_per_keycode; ++j)
+        if (syms[k * r->keysyms_per_keycode + j] == keysym) {
+          found = static_cast<std::uint8_t>(first + k);
+          break;
+        }
+    std::free(r);
+    return found;
   }
   // A mapped top-level window with this caption.
   std::uint32_t captionedWindow(const std::string& caption) {
@@ -242,6 +270,16 @@ class ConfigE2E : public ::testing::Test {
     return pid;
   }
   static bool Ended(pid_t pid) { return ::waitpid(pid, nullptr, WNOHANG) == pid; }
+  // The output of "lumadex-tool queue ARGS".
+  std::string tool(const std::string& args) {
+    std::string out;
+    if (FILE* p = ::popen((std::string(LUMADEX_TOOL_BIN) + " queue " + args + " 2>&1").c_str(), "r")) {
+      char buf[512];
+      while (std::fgets(buf, sizeof buf, p)) out += buf;
+      ::pclose(p);
+    }
+    return out;
+  }
   std::string logs() {
     return lumadex::testing::ReadText(dir.file("config.log")) + lumadex::testing::ReadText(dir.file("second.log"));
   }
@@ -338,6 +376,35 @@ TEST_F(ConfigE2E, CompanionWindowOnTheSameQueueBringsUpTheNote) {
   xp->destroy(companion);
   EXPECT_TRUE(Within(3s, [&] { return panelCaptions() > 20; }));
   EXPECT_TRUE(Near(xp->pixel(fx, fy), frameEdge));
+}
+
+TEST_F(ConfigE2E, QueueListKeysChangeTheQueueFile) {
+  set("SCPropertyPage", "0");
+  openWindow();
+  const std::string path = dir.file("show.qu2");
+  const std::string before = tool("list " + path);
+  ASSERT_NE(before.find("p0.bmp"), std::string::npos) << before;
+  // A click on the list's rows, then Home: the first row alone is selected.
+  const auto [lx, ly] = client(5 + 55 + 150, 215 + 12 + 40);
+  xp->click(lx, ly);
+  std::this_thread::sleep_for(300ms);
+  xp->key(0xff50);  // Home
+  std::this_thread::sleep_for(200ms);
+  xp->key(0xffff);  // Delete: the question about p0.bmp comes up
+  std::this_thread::sleep_for(800ms);
+  xp->key(0xff0d);  // Return: its default answer, from the queue only
+  EXPECT_TRUE(Within(5s, [&] {
+    const std::string now = tool("list " + path);
+    return now.find("p0.bmp") == std::string::npos && now.find("p1.bmp") != std::string::npos &&
+           now.find("p2.bmp") != std::string::npos;
+  })) << tool("list " + path) << logs();
+  EXPECT_TRUE(std::filesystem::exists(dir.file("p0.bmp")));
+
+  // Ctrl+R: the queue's order becomes random.
+  ASSERT_NE(tool("info " + path).find("Order: 1"), std::string::npos);
+  xp->key('r', true);
+  EXPECT_TRUE(Within(5s, [&] { return tool("info " + path).find("Order: 2") != std::string::npos; }))
+      << tool("info " + path) << logs();
 }
 
 }  // namespace
