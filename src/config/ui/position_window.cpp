@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 
 #include "common/text.h"
 #include "imaging/display_colors.h"
@@ -67,8 +68,10 @@ void PositionWindow::showEvent(QShowEvent* e) {
   QWidget::showEvent(e);
   activateWindow();
   setFocus();
-  // The window manager gives no focus to a window it does not manage.
+  // The window manager gives no focus to a window it does not manage, so
+  // the window takes the keyboard; once more when it is surely mapped.
   grabKeyboard();
+  QTimer::singleShot(100, this, [this] { grabKeyboard(); });
 }
 
 void PositionWindow::closeMessage() {
@@ -80,6 +83,7 @@ void PositionWindow::mousePressEvent(QMouseEvent* e) {
   const QPoint at = e->position().toPoint();
   grab_ = {at.x(), at.y()};
   dragging_ = true;
+  grabKeyboard();
   closeMessage();
   s_.env.loading = false;
 }
@@ -89,6 +93,10 @@ void PositionWindow::mouseMoveEvent(QMouseEvent* e) {
   const QPoint pointer = e->globalPosition().toPoint();
   const ScreenPoint c = DraggedCorner({pointer.x(), pointer.y()}, grab_);
   move(QPoint(c.x, c.y));
+}
+
+void PositionWindow::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) dragging_ = false;
 }
 
 void PositionWindow::mouseDoubleClickEvent(QMouseEvent* e) {
