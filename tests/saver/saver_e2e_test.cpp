@@ -745,6 +745,36 @@ TEST_F(SaverMonitorsE2E, SlideshowKeysStepPauseAndOtherKeysEnd) {
   EXPECT_TRUE(endsWithin(5s));
 }
 
+// With the password lock the guard holds the keyboard and forwards every
+// key: the slideshow keys work as without it, are never taken for a drawer
+// that does not answer, and any other key asks for the password.
+TEST_F(SaverMonitorsE2E, SlideshowKeysWorkThroughTheLock) {
+  protect("aopen");
+  set("SlideshowKeys", "True");
+  start();
+  ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->type(0x20);
+  xp->type(0xff53);
+  ASSERT_TRUE(shows(blue, red, 1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->type(0xff55);  // Page Up
+  ASSERT_TRUE(shows(red, green, 1500ms));
+  xp->type(0xff53);
+  ASSERT_TRUE(shows(blue, red, 1500ms));
+  // Keys that the drawer used count as answered, however long ago.
+  std::this_thread::sleep_for(5500ms);
+  xp->type(0xff53);
+  EXPECT_TRUE(shows(green, blue, 3s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_EQ(lumadex::testing::ReadText(dir.file("saver.log")).find("does not answer"), std::string::npos);
+  // Another key is the password's first character.
+  xp->type(0x61);
+  ASSERT_TRUE(within(3s, [&] { return near(xp->pixel(400 - 205, 300), {240, 240, 240}); }))
+      << "no password prompt on the primary monitor";
+  EXPECT_TRUE(running());
+  xp->type("open");
+  xp->type(0xff0d);
+  EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+}
+
 TEST_F(SaverMonitorsE2E, WithoutTheSlideshowKeysRightEndsTheSession) {
   set("EnterTimer", "Off");
   start();
