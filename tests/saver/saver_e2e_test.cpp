@@ -783,6 +783,28 @@ TEST_F(SaverMonitorsE2E, WithoutTheSlideshowKeysRightEndsTheSession) {
   EXPECT_TRUE(endsWithin(5s));
 }
 
+// A monitor taken away and another one added while the saver runs (a
+// laptop undocked and docked): the window follows, and the new monitor
+// shows the background until the next change brings it a picture.
+TEST_F(SaverMonitorsE2E, MonitorsThatComeAndGoAreFollowed) {
+  set("EnterTimer", "Off");
+  set("SlideshowKeys", "True");
+  start();
+  ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  ASSERT_EQ(std::system("xrandr --delmonitor Upright >/dev/null 2>&1"), 0);
+  std::this_thread::sleep_for(500ms);
+  xp->type(0xff53);  // the next change: the left monitor alone takes a picture
+  ASSERT_TRUE(within(3s, [&] { return near(left(), blue); })) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_FALSE(near(upright(), red)) << "a picture went to a monitor that is gone";
+  ASSERT_EQ(std::system("xrandr --setmonitor Docked 600/150x1000/250+800+0 none >/dev/null 2>&1"), 0);
+  EXPECT_TRUE(within(3s, [&] { return near(upright(), grey); })) << "the new monitor is not covered";
+  EXPECT_TRUE(near(left(), blue));
+  xp->type(0xff53);
+  EXPECT_TRUE(shows(red, green, 3s)) << "the new monitor got no picture at the next change";
+  xp->key();
+  EXPECT_TRUE(endsWithin(5s));
+}
+
 TEST_F(SaverMonitorsE2E, PicturesOnThePrimaryMonitorOnlyWhenSwitchedOff) {
   set("PicturesOnEveryMonitor", "False");
   set("EnterTimer", "Off");

@@ -189,8 +189,10 @@ void SaverWindow::watchScreens() {
   connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* sc) {
     follow(sc);
     monitorsChanged();
-  }, Qt::UniqueConnection);
-  connect(qApp, &QGuiApplication::screenRemoved, this, [this] { QTimer::singleShot(0, this, &SaverWindow::monitorsChanged); });
+  });
+  // A screen being removed is still listed while the signal runs.
+  connect(qApp, &QGuiApplication::screenRemoved, this,
+          [this] { QTimer::singleShot(0, this, &SaverWindow::monitorsChanged); });
   connect(qApp, &QGuiApplication::primaryScreenChanged, this, &SaverWindow::monitorsChanged, Qt::UniqueConnection);
 }
 
