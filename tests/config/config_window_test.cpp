@@ -126,6 +126,7 @@ TEST_F(ConfigWindowTest, EveryElementSitsWhereTheLayoutTablePutsIt) {
       {"animatePreview", {440, 120, -1, -1}},   {"mouseLabel", {111, 50, 276, 21}},
       {"sensitiveLabel", {90, 96, 88, 21}},     {"notSensitiveLabel", {345, 96, 124, 21}},
       {"mouseSensitivity", {90, 76, 333, 20}},  {"setWallpaper", {94, 129, 323, 29}},
+      {"slideshowKeys", layout::kSlideshowKeysBox}, {"everyMonitor", layout::kEveryMonitorBox},
       {"entryInner", {25, (179 - layout::kEntryInnerHeight) / 2, -1, -1}},
   };
   for (const Row& r : rows) {
@@ -251,6 +252,18 @@ TEST_F(ConfigWindowTest, LoadingStoresNothingAndTheControlsStoreEachChange) {
   EXPECT_EQ(stored("MouseSensitivity"), plainNumber(std::min(before + 5, 25)));
   find<QCheckBox>("animatePreview")->click();
   EXPECT_EQ(stored("ShowPreview"), values.animatePreview ? "True" : "False");
+
+  // Pictures on every monitor start checked; the slideshow keys unchecked.
+  auto* everyMonitor = find<QCheckBox>("everyMonitor");
+  EXPECT_EQ(everyMonitor->text().toStdString(), "Show pictures on every monitor");
+  EXPECT_TRUE(everyMonitor->isChecked());
+  everyMonitor->click();
+  EXPECT_EQ(stored("PicturesOnEveryMonitor"), "False");
+  auto* keys = find<QCheckBox>("slideshowKeys");
+  EXPECT_EQ(keys->text().toStdString(), "Arrow keys step through pictures");
+  EXPECT_FALSE(keys->isChecked());
+  keys->click();
+  EXPECT_EQ(stored("SlideshowKeys"), "True");
 }
 
 TEST_F(ConfigWindowTest, CommonPaletteBoxOnlyOnAnEightBitDisplay) {
