@@ -48,6 +48,9 @@ std::vector<MonitorPick> ChooseForMonitors(SequencerContext& ctx, int monitors,
       // No entry's file exists: no monitor gets anything this round.
       if (!reached) return picks;
     }
+    // Every entry had its turn for this monitor and none could be shown:
+    // the monitors after it would fare no better.
+    if (picks[static_cast<size_t>(m)].place == 0) return picks;
   }
   return picks;
 }

@@ -26,8 +26,8 @@ struct MonitorPick {
 // choice lands on a picture already taken in this round, or whose picture
 // cannot be prepared, tries the next one, at most once per queue entry; a
 // picture shows twice only when the pictures taken so far are as many as
-// the queue holds. Stops early once the session ends or work under way
-// holds the choice off.
+// the queue holds. Stops early once the session ends, work under way holds
+// the choice off, or a monitor found no picture that could be shown.
 std::vector<MonitorPick> ChooseForMonitors(SequencerContext& ctx, int monitors,
                                            const std::function<bool(int monitor, int slot)>& prepareFor);
 

@@ -240,6 +240,13 @@ TEST_F(SequencerTest, APictureThatDoesNotDecodeGivesItsMonitorTheNextOne) {
   EXPECT_EQ(rounds(2, 2, [](int file) { return file != 2; }), (Rounds{{1, 3}, {4, 1}}));
 }
 
+TEST_F(SequencerTest, WhenNoPictureDecodesEachEntryIsTriedOncePerRound) {
+  makeQueue(4, 1);
+  int tries = 0;
+  EXPECT_EQ(rounds(3, 1, [&](int) { return ++tries < 0; }), (Rounds{{0, 0, 0}}));
+  EXPECT_EQ(tries, 4);
+}
+
 TEST_F(SequencerTest, MonitorRoundsStopWhenTheSessionEnds) {
   makeQueue(4, 1);
   int prepared = 0;

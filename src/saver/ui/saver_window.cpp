@@ -120,7 +120,8 @@ void SaverWindow::layoutMonitors() {
   std::vector<std::unique_ptr<Monitor>> old = std::move(monitors_);
   monitors_.clear();
   // A monitor that is still there keeps what it shows; a new one starts
-  // from the backdrop and gets a picture at the next change.
+  // from the backdrop (the background colour once the session runs) and
+  // gets a picture at the next change.
   auto add = [&](QRect area, QScreen* screen, bool backdrop) {
     for (auto& m : old) {
       if (m && m->area == area) {
@@ -377,27 +378,15 @@ bool SaverWindow::changeNow(Step step) {
     changeUnderway_ = false;
     return true;
   }
-  if (timed && r == 0 && !checkingPassword_ && !work_.stopRequested && !choosing_ &&
-      ++failedInARow_ < std::max<int>(svc_.state.queue.header.count, 1)) {
-    // The chosen picture could not be prepared: the next one is tried at
-    // once rather than an interval later, until each entry had its turn.
-    changeUnderway_ = false;
-    QTimer::singleShot(0, this, [this] {
-      if (!work_.saverWindowLoaded || unloaded_ || changeTimer_.isActive()) return;
-      // Held off (busy, frozen): the timer tries again as usual.
-      if (!changeNow()) startChangeTimer();
-    });
-    return true;
-  }
+  // A picture that could not be prepared was followed at once by the next
+  // entries within the round; when none could be, the next tick tries again.
   if (r == 0 || checkingPassword_) {
-    failedInARow_ = 0;
     changeUnderway_ = false;
     if (checkingPassword_) clearPrepared();
     startChangeTimer();
     if (relayoutPending_) monitorsChanged();
     return true;
   }
-  failedInARow_ = 0;
   tickCount_ = 0;
   paintImage();
   work_.repaintHeld = false;

@@ -157,7 +157,6 @@ class SaverWindow : public QWidget {
   MoveRule moves_;
   int minutesShown_ = 0;
   int closeTries_ = 0;
-  int failedInARow_ = 0;  // changes in a row whose picture could not be prepared
   bool passwordOk_ = false;
   bool swallowNextInput_ = false;
   bool wallpaperPending_ = false;
