@@ -57,6 +57,7 @@ constexpr Box EffectBox(int i) {
 inline constexpr Box kEffectsLabel{100, 19, 300, 17};
 inline constexpr Box kCommonPalette{117, 145, 220, 20};
 inline constexpr Box kAnimatePreview{440, 120, 90, 34};
+inline constexpr Box kEveryMonitorBox{340, 156, 200, 20};
 
 // "Exit" page.
 inline constexpr Box kMouseLabel{111, 50, 276, 21};
@@ -67,6 +68,7 @@ inline constexpr int kExitLineY = 120;
 inline constexpr int kExitLineX0 = 55;
 inline constexpr int kExitLineX1 = 440;
 inline constexpr Box kWallpaperBox{94, 129, 323, 29};
+inline constexpr Box kSlideshowKeysBox{94, 156, 323, 20};
 
 // "Entry" page: the inner frame, centred vertically in the page.
 inline constexpr int kEntryInnerWidth = 460;

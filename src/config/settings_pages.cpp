@@ -51,6 +51,8 @@ PageControls LoadSettingsControls(PagesContext& ctx) {
   c.enterImageIndex = (v.enterImage >= 0 && v.enterImage <= 2) ? v.enterImage : 0;
   c.timerIndex = v.timerOff == 1 ? 1 : 0;
   c.setWallpaper = isSet(v.setWallpaper);
+  c.slideshowKeys = isSet(v.slideshowKeys);
+  c.everyMonitor = isSet(v.picturesOnEveryMonitor);
   c.slider = v.mouseSensitivity < kSliderMin ? kSliderMin : (v.mouseSensitivity > kSliderMax ? kSliderMax : v.mouseSensitivity);
   c.seconds = plainNumber(v.changeSeconds);
   c.showCommonPalette = ctx.env.screenColorDepth == 8;
@@ -120,6 +122,18 @@ void SettingsHandlers::animatePreviewClicked(bool checked) {
   if (loading()) return;
   ctx_.values.animatePreview = toFlag16(checked);
   write("ShowPreview", TrueFalse(checked));
+}
+
+void SettingsHandlers::everyMonitorClicked(bool checked) {
+  if (loading()) return;
+  ctx_.values.picturesOnEveryMonitor = toFlag16(checked);
+  write("PicturesOnEveryMonitor", TrueFalse(checked));
+}
+
+void SettingsHandlers::slideshowKeysClicked(bool checked) {
+  if (loading()) return;
+  ctx_.values.slideshowKeys = toFlag16(checked);
+  write("SlideshowKeys", TrueFalse(checked));
 }
 
 void SettingsHandlers::sliderClicked(int value) {

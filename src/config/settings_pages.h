@@ -28,6 +28,8 @@ struct PageControls {
   int backgroundIndex = 0;  // 0 "Black", 1 "Desktop color"
   int enterImageIndex = 0;  // 0 "None", 1 "Current Wallpaper", 2 "Next Image"
   bool setWallpaper = false;
+  bool slideshowKeys = false;
+  bool everyMonitor = false;
   int slider = kSliderMin;
   std::string seconds;
   bool showCommonPalette = false;  // only on an 8-bit display
@@ -70,6 +72,8 @@ class SettingsHandlers {
   void setWallpaperClicked(bool checked);
   void commonPaletteClicked(bool checked);
   void animatePreviewClicked(bool checked);
+  void everyMonitorClicked(bool checked);
+  void slideshowKeysClicked(bool checked);
   void sliderClicked(int value);
   void secondsChanged(const std::string& text);
   void minutesChanged(const std::string& text);

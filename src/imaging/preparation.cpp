@@ -370,6 +370,9 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
   const bool saver = ctx.env.runMode == RunMode::Saver;
   const bool cacheValid = e.fileTime.isDate() && isSet(e.infoValid);
   const FitDefaults defaults = FitDefaultsOf(q.header);
+  // The screen a saver picture is fitted to: its own monitor when one is given.
+  const Int16 fitScreenW = saver && ctx.fitWidth > 0 ? ctx.fitWidth : ctx.env.screenWidthPx;
+  const Int16 fitScreenH = saver && ctx.fitHeight > 0 ? ctx.fitHeight : ctx.env.screenHeightPx;
 
   try {
     if (!cacheValid || saver) {
@@ -381,7 +384,7 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
         FitEntry fe = FitEntryOf(e);
         fe.width = narrow16(fileW);
         fe.height = narrow16(fileH);
-        FitResult fit = ComputeFitSize(fe, defaults, ctx.env.screenWidthPx, ctx.env.screenHeightPx);
+        FitResult fit = ComputeFitSize(fe, defaults, fitScreenW, fitScreenH);
         if (!fit.resize || fit.width <= 0 || fit.height <= 0) return std::nullopt;
         return JpegTarget{std::max<int>(fit.width, cacheValid ? 1 : thumb.width),
                           std::max<int>(fit.height, cacheValid ? 1 : thumb.height)};
@@ -413,7 +416,7 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
       }
     }
 
-    FitResult fit = ComputeFitSize(FitEntryOf(e), defaults, ctx.env.screenWidthPx, ctx.env.screenHeightPx);
+    FitResult fit = ComputeFitSize(FitEntryOf(e), defaults, fitScreenW, fitScreenH);
     if (!(saver && !fit.resize)) {
       int fitW = fit.resize ? fit.width : e.width;
       int fitH = fit.resize ? fit.height : e.height;

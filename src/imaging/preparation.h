@@ -44,6 +44,10 @@ struct PrepareContext {
   int previewWidth = 0;
   int previewHeight = 0;
   Limits limits;
+  // The saver's monitor that the picture is for, in device pixels: it is
+  // fitted to this size. 0 fits it to the screen's size.
+  Int16 fitWidth = 0;
+  Int16 fitHeight = 0;
 };
 
 // The outcome of a load: whether the buffer holds a complete picture, and

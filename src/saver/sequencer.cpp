@@ -101,4 +101,19 @@ Int16 ChooseNextImage(SequencerContext& ctx) {
   return 0;
 }
 
+Int16 PrepareShownAgain(SequencerContext& ctx, int slot) {
+  queue::QueueState& q = ctx.queue;
+  if (ctx.work.callbackDepth > 0 || ctx.work.preparing || q.fileBusy || ctx.env.loading) return 0;
+  ctx.choosing = true;
+  Lower lowerChoosing{ctx.choosing};
+  if (q.header.count <= 0 || slot <= 0 || !queue::ReadEntry(q, ctx.env.queueFilePath, slot)) return 0;
+  if (queue::FileExists(trimBlanks(q.entry.path)) != -1) return 0;
+  try {
+    return ctx.prepare ? ctx.prepare(slot) : Int16{0};
+  } catch (...) {
+    ctx.work.preparing = false;
+    return 0;
+  }
+}
+
 }  // namespace lumadex::saver

@@ -31,4 +31,9 @@ struct SequencerContext {
 // queue, no entry whose file exists, or a failure).
 Int16 ChooseNextImage(SequencerContext& ctx);
 
+// Prepares the entry of one slot again (a picture shown before) without
+// moving the queue's position. Returns -1 when it is ready to paint, 0 when
+// work under way holds it off, the slot is gone or its file is missing.
+Int16 PrepareShownAgain(SequencerContext& ctx, int slot);
+
 }  // namespace lumadex::saver

@@ -173,6 +173,9 @@ void LoadSaverSettings(const SettingsSource& src, const Environment& env, Settin
   // 10, 11.
   v.setWallpaper = toFlag16(JudgeSetWallpaper(own("SetWallpaper", "False")));
   v.useCommonPalette = toFlag16(JudgeSetWallpaper(own("UseCommonPalette", "False")));
+  // Pictures on every monitor (on unless switched off) and the slideshow keys.
+  v.picturesOnEveryMonitor = toFlag16(JudgeSetWallpaper(own("PicturesOnEveryMonitor", "True")));
+  v.slideshowKeys = toFlag16(JudgeSetWallpaper(own("SlideshowKeys", "False")));
 }
 
 namespace {

@@ -42,6 +42,11 @@ struct SettingsValues {
   Int16 changeSeconds = 0;
   Flag16 setWallpaper = 0;
   Flag16 useCommonPalette = 0;
+  // Each monitor shows its own picture (else only the primary one does).
+  Flag16 picturesOnEveryMonitor = 0;
+  // The arrow, page and space keys step through the pictures and pause the
+  // changes instead of ending the session.
+  Flag16 slideshowKeys = 0;
   Int16 paintTarget = 0;  // 1 full screen, 2 hosted preview
 };
 

@@ -126,13 +126,16 @@ TEST_F(ConfigWindowTest, EveryElementSitsWhereTheLayoutTablePutsIt) {
       {"animatePreview", {440, 120, -1, -1}},   {"mouseLabel", {111, 50, 276, 21}},
       {"sensitiveLabel", {90, 96, 88, 21}},     {"notSensitiveLabel", {345, 96, 124, 21}},
       {"mouseSensitivity", {90, 76, 333, 20}},  {"setWallpaper", {94, 129, 323, 29}},
+      {"slideshowKeys", layout::kSlideshowKeysBox}, {"everyMonitor", layout::kEveryMonitorBox},
       {"entryInner", {25, (179 - layout::kEntryInnerHeight) / 2, -1, -1}},
   };
   for (const Row& r : rows) {
     QWidget* w = find<QWidget>(r.name);
     if (!w) continue;
     EXPECT_EQ(w->pos(), QPoint(r.box.x, r.box.y)) << r.name;
-    if (r.box.w >= 0) EXPECT_EQ(w->size(), QSize(r.box.w, r.box.h)) << r.name;
+    if (r.box.w >= 0) {
+      EXPECT_EQ(w->size(), QSize(r.box.w, r.box.h)) << r.name;
+    }
   }
   for (int i = 1; i <= 15; ++i) {
     auto* box = find<QCheckBox>(QString("effect%1").arg(i).toLatin1().constData());
@@ -251,6 +254,18 @@ TEST_F(ConfigWindowTest, LoadingStoresNothingAndTheControlsStoreEachChange) {
   EXPECT_EQ(stored("MouseSensitivity"), plainNumber(std::min(before + 5, 25)));
   find<QCheckBox>("animatePreview")->click();
   EXPECT_EQ(stored("ShowPreview"), values.animatePreview ? "True" : "False");
+
+  // Pictures on every monitor start checked; the slideshow keys unchecked.
+  auto* everyMonitor = find<QCheckBox>("everyMonitor");
+  EXPECT_EQ(everyMonitor->text().toStdString(), "Show pictures on every monitor");
+  EXPECT_TRUE(everyMonitor->isChecked());
+  everyMonitor->click();
+  EXPECT_EQ(stored("PicturesOnEveryMonitor"), "False");
+  auto* keys = find<QCheckBox>("slideshowKeys");
+  EXPECT_EQ(keys->text().toStdString(), "Arrow keys step through pictures");
+  EXPECT_FALSE(keys->isChecked());
+  keys->click();
+  EXPECT_EQ(stored("SlideshowKeys"), "True");
 }
 
 TEST_F(ConfigWindowTest, CommonPaletteBoxOnlyOnAnEightBitDisplay) {

@@ -67,6 +67,10 @@ TEST_F(PagesTest, OptionButtonsAndCheckBoxesStoreTheirTexts) {
       {[&] { handlers.commonPaletteClicked(false); }, "UseCommonPalette", "False"},
       {[&] { handlers.animatePreviewClicked(true); }, "ShowPreview", "True"},
       {[&] { handlers.sliderClicked(17); }, "MouseSensitivity", "17"},
+      {[&] { handlers.everyMonitorClicked(false); }, "PicturesOnEveryMonitor", "False"},
+      {[&] { handlers.everyMonitorClicked(true); }, "PicturesOnEveryMonitor", "True"},
+      {[&] { handlers.slideshowKeysClicked(true); }, "SlideshowKeys", "True"},
+      {[&] { handlers.slideshowKeysClicked(false); }, "SlideshowKeys", "False"},
   };
   for (const Row& r : rows) {
     r.click();
@@ -137,6 +141,8 @@ TEST_F(PagesTest, LoadSetsTheControlsFromTheStore) {
   put("ChangeEffect", "2 15 ");
   put("EffectNumber", "2");
   put("UseCommonPalette", "True");
+  put("SlideshowKeys", "True");
+  put("PicturesOnEveryMonitor", "False");
   values.useGreenTime = kTrue16;
   values.greenTime = 90;
   values.animatePreview = kTrue16;
@@ -146,6 +152,8 @@ TEST_F(PagesTest, LoadSetsTheControlsFromTheStore) {
   EXPECT_EQ(c.backgroundIndex, 1);
   EXPECT_EQ(c.enterImageIndex, 1);
   EXPECT_TRUE(c.setWallpaper);
+  EXPECT_TRUE(c.slideshowKeys);
+  EXPECT_FALSE(c.everyMonitor);
   EXPECT_EQ(c.slider, 11);
   EXPECT_EQ(c.seconds, "45");
   EXPECT_EQ(c.minutes, "90");

@@ -111,6 +111,22 @@ TEST_F(PreparationTest, LargeJpegIsDecodedAtAReducedScaleWithTheSameResult) {
   EXPECT_EQ(stored(slot).height, 1920);
 }
 
+TEST_F(PreparationTest, SaverFitsToItsOwnMonitorWhenOneIsGiven) {
+  // A portrait monitor of 1080 x 1920 beside the 640 x 480 screen: each
+  // picture takes the largest size with its proportions on that monitor.
+  struct Row { int w, h, fitW, fitH; };
+  for (Row r : {Row{1600, 1200, 1080, 810}, {600, 800, 1080, 1440}, {540, 960, 1080, 1920}}) {
+    int slot = addJpeg(std::to_string(r.w) + "x" + std::to_string(r.h) + ".jpg", r.w, r.h);
+    PrepareContext c = ctx();
+    c.fitWidth = 1080;
+    c.fitHeight = 1920;
+    ASSERT_TRUE(PrepareNextImage(c, slot)) << r.w;
+    EXPECT_EQ(working.xresolution(), r.fitW) << r.w << "x" << r.h;
+    EXPECT_EQ(working.yresolution(), r.fitH) << r.w << "x" << r.h;
+    working.clear();
+  }
+}
+
 TEST_F(PreparationTest, PreviewUsesTheThumbnailScaledToThePreview) {
   int slot = addJpeg("photo.jpg", 640, 480);
   world.env.runMode = RunMode::PanePreview;

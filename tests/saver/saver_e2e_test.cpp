@@ -193,8 +193,10 @@ bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.
 
 class SaverE2E : public ::testing::Test {
  protected:
+  // The size of the test's screen.
+  virtual std::string screenSize() const { return "1024x768x24"; }
   void SetUp() override {
-    std::string display = server.start();
+    std::string display = server.start(screenSize());
     if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
     else if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Xvfb could not be started and there is no X display";
     busAddress_ = bus_.start(dir.path());
@@ -225,6 +227,16 @@ class SaverE2E : public ::testing::Test {
     set("QueueName", env.queueFilePath);
     set("EffectNumber", "0");  // painted at once
     set("EnterImage", "Next");
+    queuePath_ = env.queueFilePath;
+  }
+  // Every picture is resized in proportion to the screen it is shown on.
+  void fitToScreen() {
+    auto header = queue::ReadHeaderRecord(queuePath_);
+    ASSERT_TRUE(header);
+    header->smallMethod = header->largeMethod = 0;
+    header->smallTarget = header->largeTarget = 0;
+    queue::QueueState state;
+    ASSERT_TRUE(queue::WriteHeaderRetry(state, queuePath_, *header));
   }
   // Switches password protection on with `password`.
   void protect(const std::string& password) {
@@ -242,7 +254,7 @@ class SaverE2E : public ::testing::Test {
     env.queueFilePath = dir.file("empty.qu2");
     queue::QueueState state;
     platform::ScriptedDialogs boxes;
-    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}};
+    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
     EXPECT_TRUE(queue::OpenCurrentQueue(ctx));
     return env.queueFilePath;
   }
@@ -300,6 +312,7 @@ class SaverE2E : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> extraEnv_;  // set in the program's environment
   std::unique_ptr<X> xp;
   pid_t pid_ = -1;
+  std::string queuePath_;
 };
 
 TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
@@ -666,6 +679,140 @@ TEST_F(SaverE2E, InAWaylandSessionTheDesktopsLockerIsAskedAndTheSaverDoesNotLock
     EXPECT_TRUE(endsWithin(5s)) << "the saver locked where it cannot hold the keyboard";
     TearDown();
   }
+}
+
+// Two monitors of different sizes on one screen of 1400 x 1000: a landscape
+// one of 800 x 600 at the left (the primary) and an upright one of
+// 600 x 1000 beside it.
+class SaverMonitorsE2E : public SaverE2E {
+ protected:
+  std::string screenSize() const override { return "1400x1000x24"; }
+  void SetUp() override {
+    SaverE2E::SetUp();
+    if (IsSkipped()) return;
+    fitToScreen();
+    ASSERT_EQ(std::system("xrandr --setmonitor Left 800/200x600/150+0+0 screen >/dev/null 2>&1"), 0)
+        << "xrandr is missing (scripts/install-deps installs it)";
+    ASSERT_EQ(std::system("xrandr --setmonitor Upright 600/150x1000/250+800+0 none >/dev/null 2>&1"), 0);
+    set("SCTime", "3");
+  }
+  // The colours in the middle of each monitor.
+  Rgb8 left() { return xp->pixel(400, 300); }
+  Rgb8 upright() { return xp->pixel(1100, 500); }
+  bool shows(Rgb8 l, Rgb8 u, std::chrono::milliseconds limit = 5s) {
+    return within(limit, [&] { return near(left(), l) && near(upright(), u); });
+  }
+  const Rgb8 red{220, 20, 20}, green{20, 200, 30}, blue{30, 40, 210}, grey{192, 192, 192};
+};
+
+TEST_F(SaverMonitorsE2E, EachMonitorShowsItsOwnPictureFittedToItsOwnSize) {
+  set("EnterTimer", "Off");
+  start();
+  ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  // The 200 x 150 pictures: 800 x 600 fills the left monitor; on the upright
+  // one 600 x 450, centred, with the background above and below.
+  EXPECT_TRUE(near(xp->pixel(2, 2), red));
+  EXPECT_TRUE(near(xp->pixel(797, 597), red));
+  EXPECT_TRUE(near(xp->pixel(803, 278), green));
+  EXPECT_TRUE(near(xp->pixel(1397, 721), green));
+  EXPECT_TRUE(near(xp->pixel(1100, 270), grey));
+  EXPECT_TRUE(near(xp->pixel(1100, 730), grey));
+  // Below the left monitor lies no monitor: the background.
+  EXPECT_TRUE(near(xp->pixel(400, 800), grey));
+  xp->key();
+  EXPECT_TRUE(endsWithin(5s));
+}
+
+TEST_F(SaverMonitorsE2E, SlideshowKeysStepPauseAndOtherKeysEnd) {
+  set("SlideshowKeys", "True");
+  start();
+  ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->type(0x20);  // Space: the changes stop
+  xp->type(0xff53);  // Right: the next pictures at once
+  ASSERT_TRUE(shows(blue, red, 1500ms)) << "Right did not change the pictures";
+  xp->type(0xff51);  // Left: the ones before come back
+  ASSERT_TRUE(shows(red, green, 1500ms)) << "Left did not bring the pictures back";
+  xp->type(0xff51);  // at the start of the history they stay
+  xp->type(0xff56);  // Page Down goes forward again
+  ASSERT_TRUE(shows(blue, red, 1500ms));
+  // Paused: the 3-second timer changes nothing.
+  std::this_thread::sleep_for(4s);
+  EXPECT_TRUE(shows(blue, red, 100ms)) << "the changes went on while paused";
+  EXPECT_TRUE(running());
+  xp->type(0x20);  // Space again: the changes go on
+  EXPECT_TRUE(shows(green, blue, 5s)) << "the changes did not resume";
+  xp->type(0x61);  // any other key ends the session
+  EXPECT_TRUE(endsWithin(5s));
+}
+
+// With the password lock the guard holds the keyboard and forwards every
+// key: the slideshow keys work as without it, are never taken for a drawer
+// that does not answer, and any other key asks for the password.
+TEST_F(SaverMonitorsE2E, SlideshowKeysWorkThroughTheLock) {
+  protect("aopen");
+  set("SlideshowKeys", "True");
+  start();
+  ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->type(0x20);
+  xp->type(0xff53);
+  ASSERT_TRUE(shows(blue, red, 1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->type(0xff55);  // Page Up
+  ASSERT_TRUE(shows(red, green, 1500ms));
+  xp->type(0xff53);
+  ASSERT_TRUE(shows(blue, red, 1500ms));
+  // Keys that the drawer used count as answered, however long ago.
+  std::this_thread::sleep_for(5500ms);
+  xp->type(0xff53);
+  EXPECT_TRUE(shows(green, blue, 3s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_EQ(lumadex::testing::ReadText(dir.file("saver.log")).find("does not answer"), std::string::npos);
+  // Another key is the password's first character.
+  xp->type(0x61);
+  ASSERT_TRUE(within(3s, [&] { return near(xp->pixel(400 - 205, 300), {240, 240, 240}); }))
+      << "no password prompt on the primary monitor";
+  EXPECT_TRUE(running());
+  xp->type("open");
+  xp->type(0xff0d);
+  EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+}
+
+TEST_F(SaverMonitorsE2E, WithoutTheSlideshowKeysRightEndsTheSession) {
+  set("EnterTimer", "Off");
+  start();
+  ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->type(0xff53);
+  EXPECT_TRUE(endsWithin(5s));
+}
+
+// A monitor taken away and another one added while the saver runs (a
+// laptop undocked and docked): the window follows, and the new monitor
+// shows the background until the next change brings it a picture.
+TEST_F(SaverMonitorsE2E, MonitorsThatComeAndGoAreFollowed) {
+  set("EnterTimer", "Off");
+  set("SlideshowKeys", "True");
+  start();
+  ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  ASSERT_EQ(std::system("xrandr --delmonitor Upright >/dev/null 2>&1"), 0);
+  std::this_thread::sleep_for(500ms);
+  xp->type(0xff53);  // the next change: the left monitor alone takes a picture
+  ASSERT_TRUE(within(3s, [&] { return near(left(), blue); })) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_FALSE(near(upright(), red)) << "a picture went to a monitor that is gone";
+  ASSERT_EQ(std::system("xrandr --setmonitor Docked 600/150x1000/250+800+0 none >/dev/null 2>&1"), 0);
+  EXPECT_TRUE(within(3s, [&] { return near(upright(), grey); })) << "the new monitor is not covered";
+  EXPECT_TRUE(near(left(), blue));
+  xp->type(0xff53);
+  EXPECT_TRUE(shows(red, green, 3s)) << "the new monitor got no picture at the next change";
+  xp->key();
+  EXPECT_TRUE(endsWithin(5s));
+}
+
+TEST_F(SaverMonitorsE2E, PicturesOnThePrimaryMonitorOnlyWhenSwitchedOff) {
+  set("PicturesOnEveryMonitor", "False");
+  set("EnterTimer", "Off");
+  start();
+  ASSERT_TRUE(within(20s, [&] { return near(left(), red); })) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(near(upright(), grey));
+  xp->key();
+  EXPECT_TRUE(endsWithin(5s));
 }
 
 }  // namespace

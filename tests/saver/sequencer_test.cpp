@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "saver/sequencer.h"
+#include "saver/monitor_round.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <filesystem>
+#include <random>
+#include <set>
 
 #include "common/text.h"
 #include "queue/lifecycle.h"
@@ -39,6 +42,25 @@ class SequencerTest : public ::testing::Test {
       };
       Int16 r = ChooseNextImage(ctx);
       out.push_back(r == -1 ? shown : 0);
+    }
+    return out;
+  }
+  // The picture (by file number) on each monitor after each of `n` rounds
+  // on `monitors` monitors; 0 where a monitor kept its picture.
+  std::vector<std::vector<int>> rounds(int monitors, int n, std::function<bool(int file)> decodes = {}) {
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < n; ++i) {
+      std::vector<int> shown(static_cast<size_t>(monitors), 0);
+      auto picks = ChooseForMonitors(ctx, monitors, [&](int monitor, int) {
+        std::string p = trimBlanks(world.state.entry.path);
+        int file = std::stoi(p.substr(p.rfind('/') + 1));
+        if (decodes && !decodes(file)) return false;
+        shown[static_cast<size_t>(monitor)] = file;
+        return true;
+      });
+      for (size_t m = 0; m < picks.size(); ++m)
+        if (picks[m].place == 0) shown[m] = 0;
+      out.push_back(shown);
     }
     return out;
   }
@@ -137,6 +159,122 @@ TEST_F(SequencerTest, APreparationThatFailsGivesNothing) {
   EXPECT_EQ(ChooseNextImage(ctx), 0);
   EXPECT_FALSE(work.preparing);
   EXPECT_FALSE(choosing);
+}
+
+using Rounds = std::vector<std::vector<int>>;
+
+struct RoundRow {
+  const char* name;
+  int queue;
+  int monitors;
+  Rounds expected;
+};
+
+class SequentialRounds : public SequencerTest, public ::testing::WithParamInterface<RoundRow> {};
+
+TEST_P(SequentialRounds, EachMonitorTakesTheNextPictureInTurn) {
+  const RoundRow& r = GetParam();
+  makeQueue(r.queue, 1);
+  EXPECT_EQ(rounds(r.monitors, static_cast<int>(r.expected.size())), r.expected);
+  EXPECT_FALSE(choosing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SequentialRounds,
+    ::testing::Values(RoundRow{"OneMonitor", 6, 1, {{1}, {2}, {3}}},
+                      RoundRow{"TwoMonitors", 6, 2, {{1, 2}, {3, 4}, {5, 6}, {1, 2}}},
+                      RoundRow{"ThreeMonitors", 6, 3, {{1, 2, 3}, {4, 5, 6}, {1, 2, 3}}},
+                      RoundRow{"ThreeMonitorsOverTheEnd", 4, 3, {{1, 2, 3}, {4, 1, 2}, {3, 4, 1}}},
+                      RoundRow{"QueueShorterThanMonitors", 2, 3, {{1, 2, 1}, {2, 1, 2}}},
+                      RoundRow{"OnePictureTwoMonitors", 1, 2, {{1, 1}, {1, 1}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RandomRow {
+  int queue, monitors;
+};
+
+class RandomRounds : public SequencerTest, public ::testing::WithParamInterface<RandomRow> {};
+
+TEST_P(RandomRounds, NeverShowAPictureTwiceAtOnce) {
+  const RandomRow r = GetParam();
+  makeQueue(r.queue, 2);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  for (int i = 0; i < 400; ++i) draws.push_back(unit(gen));
+  Rounds seen = rounds(r.monitors, 12);
+  for (const auto& round : seen) {
+    std::set<int> distinct(round.begin(), round.end());
+    EXPECT_FALSE(distinct.count(0));
+    // Every monitor has a picture of its own, or the queue's every picture is up.
+    EXPECT_EQ(distinct.size(), static_cast<size_t>(std::min(r.queue, r.monitors)));
+  }
+  // The first pass shows every picture once before any repeats.
+  if (r.queue % r.monitors == 0) {
+    std::vector<int> pass;
+    for (int i = 0; i < r.queue / r.monitors; ++i) pass.insert(pass.end(), seen[i].begin(), seen[i].end());
+    EXPECT_EQ(std::set<int>(pass.begin(), pass.end()).size(), static_cast<size_t>(r.queue));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, RandomRounds,
+                         ::testing::Values(RandomRow{1, 1}, RandomRow{5, 1}, RandomRow{6, 2}, RandomRow{5, 2},
+                                           RandomRow{6, 3}, RandomRow{7, 3}, RandomRow{2, 3}, RandomRow{1, 3}),
+                         [](const auto& info) {
+                           return "Queue" + std::to_string(info.param.queue) + "On" +
+                                  std::to_string(info.param.monitors);
+                         });
+
+TEST_F(SequencerTest, MonitorRoundsStepOverMissingAndBrokenPictures) {
+  makeQueue(3, 1);
+  remove(2);
+  // Two pictures left for three monitors: the third shows one again.
+  EXPECT_EQ(rounds(3, 1), (Rounds{{1, 3, 1}}));
+  // No file at all: every monitor keeps its picture, and the round ends.
+  remove(1);
+  remove(3);
+  EXPECT_EQ(rounds(3, 1), (Rounds{{0, 0, 0}}));
+}
+
+TEST_F(SequencerTest, APictureThatDoesNotDecodeGivesItsMonitorTheNextOne) {
+  makeQueue(4, 1);
+  EXPECT_EQ(rounds(2, 2, [](int file) { return file != 2; }), (Rounds{{1, 3}, {4, 1}}));
+}
+
+TEST_F(SequencerTest, WhenNoPictureDecodesEachEntryIsTriedOncePerRound) {
+  makeQueue(4, 1);
+  int tries = 0;
+  EXPECT_EQ(rounds(3, 1, [&](int) { return ++tries < 0; }), (Rounds{{0, 0, 0}}));
+  EXPECT_EQ(tries, 4);
+}
+
+TEST_F(SequencerTest, MonitorRoundsStopWhenTheSessionEnds) {
+  makeQueue(4, 1);
+  int prepared = 0;
+  auto picks = ChooseForMonitors(ctx, 3, [&](int, int) {
+    work.stopRequested = true;  // input during the first preparation
+    return ++prepared > 0;
+  });
+  EXPECT_EQ(prepared, 1);
+  EXPECT_NE(picks[0].place, 0);
+  EXPECT_EQ(picks[1].place, 0);
+  EXPECT_EQ(picks[2].place, 0);
+}
+
+TEST_F(SequencerTest, APictureShownBeforeIsPreparedAgainWithoutMovingThePosition) {
+  makeQueue(3, 1);
+  EXPECT_EQ(shows(2), (std::vector<int>{1, 2}));
+  int again = 0;
+  ctx.prepare = [&](int) {
+    again = std::stoi(trimBlanks(world.state.entry.path).substr(trimBlanks(world.state.entry.path).rfind('/') + 1));
+    return Int16{-1};
+  };
+  EXPECT_EQ(PrepareShownAgain(ctx, queue::SlotOf(world.state.header, 1)), -1);
+  EXPECT_EQ(again, 1);
+  EXPECT_EQ(world.state.currentPosition, 2);
+  remove(1);
+  EXPECT_EQ(PrepareShownAgain(ctx, queue::SlotOf(world.state.header, 1)), 0);
+  EXPECT_EQ(PrepareShownAgain(ctx, 0), 0);
+  EXPECT_EQ(shows(1), (std::vector<int>{3}));
 }
 
 }  // namespace

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A soak of the saver's whole change path without waiting: choose the next
-// entry, decode it through the real decoders (every type the queue takes,
-// colour-managed pictures among them), fit, gamma, plan the paint and
-// run its transition to the end, ten thousand times. Mixed in: input during
-// a preparation that a refused password then takes back, and transitions
-// broken off by input and finished at once. Memory and open files must stay
+// A soak of the saver's whole change path without waiting, on two monitors
+// (a landscape one and an upright one): choose the next entry for each,
+// decode it through the real decoders (every type the queue takes,
+// colour-managed pictures among them), fit it to its monitor, gamma, plan
+// the paint and run both transitions to the end, ten thousand times. Mixed
+// in: input during a preparation that a refused password then takes back,
+// transitions broken off by input and finished at once, and steps back
+// through the monitors' histories. Memory and open files must stay
 // level (LeakSanitizer watches the sanitizer build), and every change that
 // was not interrupted must show its picture.
 #include <dirent.h>
@@ -23,6 +25,8 @@
 #include "queue/queue_fixture.h"
 #include "queue/record_io.h"
 #include "saver/paint_plan.h"
+#include "saver/monitor_round.h"
+#include "saver/picture_history.h"
 #include "saver/sequencer.h"
 
 namespace lumadex::saver {
@@ -124,7 +128,7 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   for (int i = 1; i <= 15; ++i) settings.effectList[static_cast<size_t>(i)] = static_cast<Int16>(i);
   settings.paintTarget = 1;
   imaging::ImageWorkFlags work;
-  imaging::Picbuf working, scratch;
+  imaging::Picbuf scratch;
   bool choosing = false;
   UnitRandom random = seededRandom();
   // Every 7th change a key arrives during the preparation (the first time
@@ -133,40 +137,78 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   auto events = [&] {
     if (keyDuringPreparation) work.stopRequested = true;
   };
-  imaging::PrepareContext prep{world.env, world.state, work, settings, working, scratch, events, {}, 0, 0, {}};
-  SequencerContext seq{world.env, world.state, work, choosing, random,
-                       [&](int slot) -> Int16 { return imaging::PrepareNextImage(prep, slot) ? -1 : 0; }};
-  std::vector<qvo::Pixel> target(320 * 240, 0);
-  qvo::TargetSurface surface{target.data(), 320, 240, 320};
+  struct Monitor {
+    int width, height;
+    imaging::Picbuf working;
+    queue::QueueEntry entry;
+    std::vector<qvo::Pixel> target;
+    PictureHistory history;
+  };
+  Monitor monitors[2] = {{320, 240, {}, {}, {}, {}}, {240, 320, {}, {}, {}, {}}};
+  for (Monitor& m : monitors) m.target.assign(static_cast<size_t>(m.width) * m.height, 0);
+  auto prepareFor = [&](int index, int slot) {
+    Monitor& m = monitors[index];
+    imaging::PrepareContext prep{world.env, world.state, work, settings, m.working, scratch, events, {}, 0, 0, {}};
+    prep.fitWidth = static_cast<Int16>(m.width);
+    prep.fitHeight = static_cast<Int16>(m.height);
+    if (!imaging::PrepareNextImage(prep, slot)) return false;
+    m.entry = world.state.entry;
+    return true;
+  };
+  SequencerContext seq{world.env, world.state, work, choosing, random, {}};
 
   const int changes = std::getenv("LUMADEX_SOAK_CHANGES") ? std::atoi(std::getenv("LUMADEX_SOAK_CHANGES")) : 10000;
   long rssAt1000 = 0;
   int fdsAt1000 = 0;
-  int prepared = 0, interrupted = 0;
+  int prepared = 0, interrupted = 0, steppedBack = 0;
   for (int i = 1; i <= changes; ++i) {
     keyDuringPreparation = i % 7 == 0;
-    if (ChooseNextImage(seq) == -1) {
+    int ready = 0;
+    if (i % 13 == 0) {
+      // The slideshow's Left: each monitor's picture before comes back.
+      for (int m = 0; m < 2; ++m) {
+        std::optional<int> slot = monitors[m].history.back();
+        if (!slot) continue;
+        seq.prepare = [&, m](int s) -> Int16 { return prepareFor(m, s) ? -1 : 0; };
+        if (PrepareShownAgain(seq, *slot) == -1) ++ready;
+        else monitors[m].history.undo(-1);
+      }
+      if (ready > 0) ++steppedBack;
+    } else {
+      std::vector<MonitorPick> picks = ChooseForMonitors(seq, 2, prepareFor);
+      for (int m = 0; m < 2; ++m) {
+        if (picks[static_cast<size_t>(m)].place == 0) continue;
+        monitors[m].history.shown(picks[static_cast<size_t>(m)].slot);
+        ++ready;
+      }
+    }
+    if (ready == 2) {
       ++prepared;
-      PaintPlan plan = PlanPaint(working.picture(), world.state.entry, world.state.header, settings, 320, 240, random,
-                                 static_cast<std::uint32_t>(i));
-      qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(plan.picture.pixels.data()), plan.picture.width,
-                                 plan.picture.height, plan.picture.width};
-      qvo::Transition t = qvo::startEffect(plan.effect, surface, picture, plan.args);
-      // Every 11th transition is broken off after a few frames and finished
-      // at once, as input during a transition does.
-      for (int frame = 0; !t.step().done; ++frame) {
-        if (i % 11 == 0 && frame == 3) {
-          while (!t.done()) t.step();
-          break;
+      for (int m = 0; m < 2; ++m) {
+        Monitor& mon = monitors[m];
+        PaintPlan plan = PlanPaint(mon.working.picture(), mon.entry, world.state.header, settings,
+                                   static_cast<Int16>(mon.width), static_cast<Int16>(mon.height), random,
+                                   static_cast<std::uint32_t>(i * 2 + m));
+        qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(plan.picture.pixels.data()),
+                                   plan.picture.width, plan.picture.height, plan.picture.width};
+        qvo::TargetSurface surface{mon.target.data(), mon.width, mon.height, mon.width};
+        qvo::Transition t = qvo::startEffect(plan.effect, surface, picture, plan.args);
+        // Every 11th transition is broken off after a few frames and
+        // finished at once, as input during a transition does.
+        for (int frame = 0; !t.step().done; ++frame) {
+          if (i % 11 == 0 && frame == 3) {
+            while (!t.done()) t.step();
+            break;
+          }
         }
       }
     } else if (keyDuringPreparation) {
       ++interrupted;
-      EXPECT_EQ(working.contents(), 0) << "change " << i;
+      for (Monitor& m : monitors) EXPECT_EQ(m.working.contents(), 0) << "change " << i;
     }
     keyDuringPreparation = false;
     work.stopRequested = false;  // the password was refused: the session goes on
-    working.clear();
+    for (Monitor& m : monitors) m.working.clear();
     if (i == std::min(1000, changes)) {
       rssAt1000 = residentKiB();
       fdsAt1000 = openFiles();
@@ -174,9 +216,10 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   }
   long rssEnd = residentKiB();
   int fdsEnd = openFiles();
-  std::printf("soak: %d changes, %d prepared, %d broken off by input; resident %ld KiB at change 1000, %ld KiB at the end (%+ld KiB); "
-              "open files %d then %d\n",
-              changes, prepared, interrupted, rssAt1000, rssEnd, rssEnd - rssAt1000, fdsAt1000, fdsEnd);
+  std::printf("soak: %d changes on two monitors, %d prepared (%d of them back through the history), %d broken off "
+              "by input; resident %ld KiB at change 1000, %ld KiB at the end (%+ld KiB); open files %d then %d\n",
+              changes, prepared, steppedBack, interrupted, rssAt1000, rssEnd, rssEnd - rssAt1000, fdsAt1000, fdsEnd);
+  // Every change not broken off shows a picture on both monitors.
   EXPECT_EQ(interrupted, changes / 7);
   EXPECT_EQ(prepared + interrupted, changes);
 #ifndef __SANITIZE_ADDRESS__

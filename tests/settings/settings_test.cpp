@@ -131,6 +131,22 @@ TEST_F(SettingsTest, FlagRulesDiffer) {
   EXPECT_EQ(with("UseGreenTime", "99999").useGreenTime, -1);
 }
 
+TEST_F(SettingsTest, MonitorAndSlideshowFlags) {
+  // Pictures on every monitor unless switched off; the slideshow keys only
+  // when switched on. Both read like "SetWallpaper".
+  SettingsValues v = load();
+  EXPECT_EQ(v.picturesOnEveryMonitor, -1);
+  EXPECT_EQ(v.slideshowKeys, 0);
+  struct Row { const char* text; bool on; };
+  for (Row r : {Row{"True", true}, {"False", false}, {"1", true}, {"0", false}, {"yes", true}, {"junk", false}}) {
+    own("PicturesOnEveryMonitor", r.text);
+    own("SlideshowKeys", r.text);
+    v = load();
+    EXPECT_EQ(v.picturesOnEveryMonitor != 0, r.on) << r.text;
+    EXPECT_EQ(v.slideshowKeys != 0, r.on) << r.text;
+  }
+}
+
 TEST_F(SettingsTest, ConfigurationOnlyFlagsAreLeftAloneElsewhere) {
   own("TruncateFileName", "True");
   own("AutoPreview", "ON");

@@ -24,7 +24,8 @@ class PrivateXServer {
   // Starts the server; its display name (":N"), or "" when none started.
   // The server writes its number once it takes connections, and it does not
   // reset when its last client leaves, so the next test can connect at once.
-  std::string start() {
+  // `screen` is the screen's size and depth, "WxHxD".
+  std::string start(const std::string& screen = "1024x768x24") {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     pid_ = ::fork();
@@ -33,7 +34,7 @@ class PrivateXServer {
       int null = ::open("/dev/null", O_WRONLY);
       if (null >= 0) ::dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
                "-noreset", static_cast<char*>(nullptr));
       _exit(127);
     }

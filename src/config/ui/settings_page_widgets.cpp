@@ -112,12 +112,16 @@ ExitPage::ExitPage(QWidget* parent, SettingsHandlers& h) : QFrame(parent) {
   connect(slider_, &QSlider::valueChanged, this, [this, &h](int v) {
     if (!slider_->isSliderDown()) h.sliderClicked(v);
   });
+  slideshowKeys_ = Place(new QCheckBox("Arrow keys step through pictures", this), "slideshowKeys",
+                         layout::kSlideshowKeysBox);
   connect(wallpaper_, &QCheckBox::clicked, this, [&h](bool on) { h.setWallpaperClicked(on); });
+  connect(slideshowKeys_, &QCheckBox::clicked, this, [&h](bool on) { h.slideshowKeysClicked(on); });
 }
 
 void ExitPage::apply(const PageControls& c) {
   slider_->setValue(c.slider);
   wallpaper_->setChecked(c.setWallpaper);
+  slideshowKeys_->setChecked(c.slideshowKeys);
 }
 
 EffectsPage::EffectsPage(QWidget* parent, SettingsHandlers& h) : QFrame(parent) {
@@ -144,6 +148,8 @@ EffectsPage::EffectsPage(QWidget* parent, SettingsHandlers& h) : QFrame(parent) 
   connect(caption, &ClickLabel::released, animate_, &QCheckBox::click);
   connect(commonPalette_, &QCheckBox::clicked, this, [&h](bool on) { h.commonPaletteClicked(on); });
   connect(animate_, &QCheckBox::clicked, this, [&h](bool on) { h.animatePreviewClicked(on); });
+  everyMonitor_ = Place(new QCheckBox("Show pictures on every monitor", this), "everyMonitor", layout::kEveryMonitorBox);
+  connect(everyMonitor_, &QCheckBox::clicked, this, [&h](bool on) { h.everyMonitorClicked(on); });
 }
 
 std::array<bool, kEffectBoxes + 1> EffectsPage::checked() const {
@@ -158,6 +164,7 @@ void EffectsPage::apply(const PageControls& c) {
   commonPalette_->setVisible(c.showCommonPalette);
   if (c.showCommonPalette) commonPalette_->setChecked(c.commonPalette);
   animate_->setChecked(c.animatePreview);
+  everyMonitor_->setChecked(c.everyMonitor);
 }
 
 }  // namespace lumadex::config::ui

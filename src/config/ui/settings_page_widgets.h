@@ -40,6 +40,7 @@ class ExitPage : public QFrame {
  private:
   QSlider* slider_;
   QCheckBox* wallpaper_;
+  QCheckBox* slideshowKeys_;
 };
 
 class EffectsPage : public QFrame {
@@ -53,6 +54,7 @@ class EffectsPage : public QFrame {
   std::array<QCheckBox*, kEffectBoxes + 1> effects_{};
   QCheckBox* commonPalette_;
   QCheckBox* animate_;
+  QCheckBox* everyMonitor_;
 };
 
 // Makes a page frame: captionless, at the page place, hidden.

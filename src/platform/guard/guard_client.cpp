@@ -86,9 +86,13 @@ std::vector<Message> GuardClient::poll() {
   }
 }
 
-bool GuardClient::requestPassword() {
+bool GuardClient::requestPassword() { return sendMessage(guard::requestPassword()); }
+
+bool GuardClient::keyTaken() { return sendMessage(guard::keyTaken()); }
+
+bool GuardClient::sendMessage(const Message& m) {
   if (!connected()) return false;
-  Packet p = encode(guard::requestPassword());
+  Packet p = encode(m);
   for (;;) {
     ssize_t n = send(fd_, p.data(), p.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
     if (n == static_cast<ssize_t>(p.size())) return true;

@@ -53,8 +53,12 @@ class GuardClient {
 
   // Asks the guard to take the password. False when the guard has gone.
   bool requestPassword();
+  // Tells the guard that a forwarded key was used by the drawer (a slideshow
+  // key). False when the guard has gone.
+  bool keyTaken();
 
  private:
+  bool sendMessage(const Message& m);
   // Ties this process's life to the guard's. False when the guard (the
   // socket's peer) is no longer this process's parent.
   bool followGuard();

@@ -9,7 +9,7 @@ namespace {
 
 bool knownType(std::uint8_t t) {
   return t >= static_cast<std::uint8_t>(MessageType::KeyPress) &&
-         t <= static_cast<std::uint8_t>(MessageType::RequestPassword);
+         t <= static_cast<std::uint8_t>(MessageType::KeyTaken);
 }
 
 bool knownOutcome(std::uint32_t o) {
@@ -94,5 +94,6 @@ Message passwordResult(PasswordOutcome outcome) {
 }
 Message quit() { return make(MessageType::Quit, 0); }
 Message requestPassword() { return make(MessageType::RequestPassword, 0); }
+Message keyTaken() { return make(MessageType::KeyTaken, 0); }
 
 }  // namespace lumadex::platform::guard

@@ -22,7 +22,9 @@
 // Guard to drawer: KeyPress, ButtonPress, Motion (one message per X event,
 // however far the pointer went), PasswordProgress (characters typed so far;
 // count 0 also says that password entry has begun), PasswordResult and Quit.
-// Drawer to guard: RequestPassword. Unknown versions and types are refused
+// Drawer to guard: RequestPassword, and KeyTaken for a key that the drawer
+// used itself (a slideshow key) rather than as a reason to end: the drawer
+// is alive, and the key was not the password's first character. Unknown versions and types are refused
 // by decode(); a peer skips messages that do not decode.
 //
 // A drawer can get PasswordProgress without having asked: a key pressed
@@ -53,6 +55,7 @@ enum class MessageType : std::uint8_t {
   PasswordResult = 5,
   Quit = 6,
   RequestPassword = 7,
+  KeyTaken = 8,
 };
 
 enum class PasswordOutcome : std::uint32_t {
@@ -99,5 +102,6 @@ Message passwordProgress(std::uint32_t count);
 Message passwordResult(PasswordOutcome outcome);
 Message quit();
 Message requestPassword();
+Message keyTaken();
 
 }  // namespace lumadex::platform::guard

@@ -182,6 +182,11 @@ void GuardSession::handleDrawer(TimePoint now) {
       return;
     }
     Decoded d = decode(std::span<const std::uint8_t>(buf, static_cast<size_t>(n)));
+    if (d.ok() && d.message.type == MessageType::KeyTaken) {
+      // The drawer used the key itself: it answers, and the key opens nothing.
+      keysUnanswered_ = 0;
+      forgetOpening();
+    }
     if (d.ok() && d.message.type == MessageType::RequestPassword) {
       keysUnanswered_ = 0;
       // The drawer asks at once on a key; an older key is not the opening one.

@@ -14,6 +14,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 
@@ -26,6 +27,7 @@
 #include "platform/x11_windows.h"
 #include "qvolib32/effect_table.h"
 #include "queue/paths.h"
+#include "saver/monitor_round.h"
 #include "saver/sequencer.h"
 
 namespace lumadex::saver {
@@ -71,7 +73,9 @@ SaverWindow::SaverWindow(SaverServices services) : svc_(std::move(services)), ra
 
 SaverWindow::~SaverWindow() = default;
 
-QRect SaverWindow::targetRect() const { return primary_; }
+QRect SaverWindow::primaryArea() const {
+  return monitors_.empty() ? rect() : monitors_.front()->area;
+}
 
 void SaverWindow::hideCursor() { setCursor(Qt::BlankCursor); }
 void SaverWindow::showCursor() { setCursor(Qt::ArrowCursor); }
@@ -102,45 +106,123 @@ void SaverWindow::arrange() {
   Environment& env = svc_.state.env;
   settings::SettingsSource src{svc_.registry, svc_.profilePath};
   settings::LoadSaverSettings(src, env, svc_.state.settings);
-  // Every monitor is covered; pictures go on the primary screen.
-  QRect all;
-  for (QScreen* s : QGuiApplication::screens()) all = all.united(s->geometry());
-  QScreen* primaryScreen = QGuiApplication::primaryScreen();
-  QRect p = primaryScreen ? primaryScreen->geometry() : QRect(0, 0, env.screenWidthPx, env.screenHeightPx);
-  if (all.isEmpty()) all = p;
-  if (module_) {
-    // The host's window is the whole screen of this copy.
-    primary_ = QRect(QPoint(0, 0), size());
-  } else {
-    setGeometry(all);
-    primary_ = QRect(p.topLeft() - all.topLeft(), QSize(env.screenWidthPx > 0 ? env.screenWidthPx : p.width(),
-                                                        env.screenHeightPx > 0 ? env.screenHeightPx : p.height()));
-  }
-  target_ = QImage(primary_.size(), QImage::Format_RGB32);
-  target_.fill(ColorOfValue(svc_.state.settings.backgroundColor));
+  layoutMonitors();
+  watchScreens();
   // The change timer: above 32 seconds it ticks every SCTime x 10 ms and a
   // change takes 100 ticks.
   Int16 seconds = svc_.state.settings.changeSeconds;
   longInterval_ = seconds > 32;
   changeTimer_.setInterval(longInterval_ ? seconds * 10 : seconds * 1000);
-  paintBackdrop();
 }
 
-void SaverWindow::paintBackdrop() {
-  settings::SettingsValues& s = svc_.state.settings;
-  if (s.enterImage == 1 && settings::ReadCurrentWallpaper(svc_.registry) == "(None)") s.enterImage = 0;
-  if (s.effectCount != 0 && s.enterImage != 0) {
-    // The first transition starts from a picture of the desktop as it was.
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-      QPixmap desktop = screen->grabWindow(0);
-      if (!desktop.isNull()) {
-        QPainter painter(&target_);
-        painter.drawPixmap(target_.rect(), desktop);
+void SaverWindow::layoutMonitors() {
+  const Environment& env = svc_.state.env;
+  std::vector<std::unique_ptr<Monitor>> old = std::move(monitors_);
+  monitors_.clear();
+  // A monitor that is still there keeps what it shows; a new one starts
+  // from the backdrop (the background colour once the session runs) and
+  // gets a picture at the next change.
+  auto add = [&](QRect area, QScreen* screen, bool backdrop) {
+    for (auto& m : old) {
+      if (m && m->area == area) {
+        monitors_.push_back(std::move(m));
         return;
       }
     }
+    auto m = std::make_unique<Monitor>();
+    m->area = area;
+    m->ratio = screen ? screen->devicePixelRatio() : 1.0;
+    m->pixels = (QSizeF(area.size()) * m->ratio).toSize();
+    m->target = QImage(m->pixels, QImage::Format_RGB32);
+    m->target.setDevicePixelRatio(m->ratio);
+    m->target.fill(ColorOfValue(svc_.state.settings.backgroundColor));
+    if (backdrop) paintBackdrop(*m, screen);
+    monitors_.push_back(std::move(m));
+  };
+  const bool first = old.empty();
+  if (module_) {
+    // The host's window is the whole screen of this copy.
+    add(QRect(QPoint(0, 0), size()), nullptr, first);
+    return;
   }
-  target_.fill(ColorOfValue(s.backgroundColor));
+  QList<QScreen*> screens = QGuiApplication::screens();
+  QScreen* primary = QGuiApplication::primaryScreen();
+  QRect all;
+  for (QScreen* sc : screens) all = all.united(sc->geometry());
+  if (all.isEmpty()) all = primary ? primary->geometry() : QRect(0, 0, env.screenWidthPx, env.screenHeightPx);
+  // The guard's cover window lies on the root window's origin; this window
+  // covers the whole desktop itself.
+  QPoint origin = all.topLeft();
+  if (guard_) {
+    origin = QPoint(0, 0);
+    setGeometry(QRect(QPoint(0, 0), QSize(all.right() + 1, all.bottom() + 1)));
+  } else {
+    setGeometry(all);
+  }
+  std::vector<QScreen*> order;
+  if (primary) order.push_back(primary);
+  if (isSet(svc_.state.settings.picturesOnEveryMonitor)) {
+    std::vector<QScreen*> others;
+    for (QScreen* sc : screens)
+      if (sc != primary) others.push_back(sc);
+    // The others left to right, then top to bottom.
+    std::sort(others.begin(), others.end(), [](QScreen* a, QScreen* b) {
+      QPoint pa = a->geometry().topLeft(), pb = b->geometry().topLeft();
+      return pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y();
+    });
+    order.insert(order.end(), others.begin(), others.end());
+  }
+  if (order.empty()) {
+    add(QRect(QPoint(0, 0), QSize(env.screenWidthPx, env.screenHeightPx)), nullptr, first);
+    return;
+  }
+  for (QScreen* sc : order) add(sc->geometry().translated(-origin), sc, first);
+}
+
+void SaverWindow::watchScreens() {
+  if (module_) return;
+  // Monitors that come, go or change size while the saver runs: the window
+  // covers the new layout, and a new monitor gets pictures at the next change.
+  auto follow = [this](QScreen* sc) {
+    connect(sc, &QScreen::geometryChanged, this, &SaverWindow::monitorsChanged, Qt::UniqueConnection);
+  };
+  for (QScreen* sc : QGuiApplication::screens()) follow(sc);
+  connect(qApp, &QGuiApplication::screenAdded, this, [this, follow](QScreen* sc) {
+    follow(sc);
+    monitorsChanged();
+  });
+  // A screen being removed is still listed while the signal runs.
+  connect(qApp, &QGuiApplication::screenRemoved, this,
+          [this] { QTimer::singleShot(0, this, &SaverWindow::monitorsChanged); });
+  connect(qApp, &QGuiApplication::primaryScreenChanged, this, &SaverWindow::monitorsChanged, Qt::UniqueConnection);
+}
+
+void SaverWindow::monitorsChanged() {
+  if (unloaded_ || !work_.saverWindowLoaded) return;
+  if (painting_ || changeUnderway_ || choosing_) {
+    // Pictures are being prepared or painted for the old layout.
+    relayoutPending_ = true;
+    return;
+  }
+  relayoutPending_ = false;
+  clearPrepared();
+  layoutMonitors();
+  update();
+}
+
+void SaverWindow::paintBackdrop(Monitor& m, QScreen* screen) {
+  settings::SettingsValues& s = svc_.state.settings;
+  if (s.enterImage == 1 && settings::ReadCurrentWallpaper(svc_.registry) == "(None)") s.enterImage = 0;
+  if (s.effectCount != 0 && s.enterImage != 0 && screen) {
+    // The first transition starts from a picture of the desktop as it was.
+    QPixmap desktop = screen->grabWindow(0);
+    if (!desktop.isNull()) {
+      QPainter painter(&m.target);
+      painter.drawPixmap(QRect(QPoint(0, 0), m.area.size()), desktop);
+      return;
+    }
+  }
+  m.target.fill(ColorOfValue(s.backgroundColor));
 }
 
 void SaverWindow::showFirstImage() {
@@ -158,23 +240,26 @@ void SaverWindow::showFirstImage() {
     close();
     return;
   }
+  Monitor& primary = *monitors_.front();
   if (s.enterImage == 1) {
+    // The current wallpaper goes on the primary monitor.
     std::string wall = settings::ReadCurrentWallpaper(svc_.registry);
     if (wall != "(None)") {
-      imaging::PrepareContext ctx{svc_.state.env, q, work_, s, working_, scratch_,
+      imaging::PrepareContext ctx{svc_.state.env, q, work_, s, primary.working, scratch_,
                                   [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); },
                                   [this] { close(); }, 0, 0, {}};
-      imaging::LoadOutcome o = imaging::LoadImageFile(ctx, working_, wall, imaging::kFormatBmp);
-      if (o.loaded && imaging::NeedsDisplayReduction(svc_.state.env.screenColorDepth, working_.colorDepth())) {
-        imaging::DisplayReduction r = imaging::ReduceToDisplayColors(working_.picture(), svc_.state.env.screenColorDepth);
-        working_.picture() = std::move(r.picture);
+      imaging::LoadOutcome o = imaging::LoadImageFile(ctx, primary.working, wall, imaging::kFormatBmp);
+      if (o.loaded && imaging::NeedsDisplayReduction(svc_.state.env.screenColorDepth, primary.working.colorDepth())) {
+        imaging::DisplayReduction r =
+            imaging::ReduceToDisplayColors(primary.working.picture(), svc_.state.env.screenColorDepth);
+        primary.working.picture() = std::move(r.picture);
       }
       if (work_.stopRequested || !o.loaded) {
         // Nothing to show; the window still shows, so input can end it, and
         // the change timer runs, so the queue's pictures follow.
         svc_.state.env.loading = false;
-        working_.clear();
-        showFullScreen();
+        clearPrepared();
+        show();
         grabInput();
         startChangeTimer();
         return;
@@ -186,8 +271,10 @@ void SaverWindow::showFirstImage() {
     q.entry.originY = settings::ReadWallpaperOriginY(svc_.registry);
     q.entry.tiled = settings::ReadTileWallpaper(svc_.registry);
     q.entry.soundChoice = 1;
+    primary.entry = q.entry;
+    primary.slot = 0;
   } else if (s.enterImage == 2) {
-    Int16 r = chooseNextImage();
+    Int16 r = prepareRound(Step::Timer);
     if (work_.stopRequested || r == 0) {
       // The first entry could not be shown (it did not decode, or input
       // broke it off): the next change moves on from it.
@@ -207,33 +294,83 @@ void SaverWindow::showFirstImage() {
   work_.repaintHeld = false;
 }
 
-Int16 SaverWindow::chooseNextImage() {
-  Environment& env = svc_.state.env;
-  imaging::PrepareContext ctx{env, svc_.state.queue, work_, svc_.state.settings, working_, scratch_,
+bool SaverWindow::prepareFor(Monitor& m, int slot) {
+  imaging::PrepareContext ctx{svc_.state.env, svc_.state.queue, work_, svc_.state.settings, m.working, scratch_,
                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); },
                               [this] { close(); },
-                              primary_.width(), primary_.height(), {}};
-  SequencerContext seq{env, svc_.state.queue, work_, choosing_, random_,
-                       [&ctx](int slot) -> Int16 { return imaging::PrepareNextImage(ctx, slot) ? -1 : 0; }};
-  return ChooseNextImage(seq);
+                              m.pixels.width(), m.pixels.height(), {}};
+  // Each monitor's picture is fitted to that monitor's own size.
+  ctx.fitWidth = narrow16(m.pixels.width());
+  ctx.fitHeight = narrow16(m.pixels.height());
+  if (!imaging::PrepareNextImage(ctx, slot)) return false;
+  m.entry = svc_.state.queue.entry;
+  m.slot = slot;
+  return true;
+}
+
+Int16 SaverWindow::prepareRound(Step step) {
+  SequencerContext seq{svc_.state.env, svc_.state.queue, work_, choosing_, random_, {}};
+  // The monitors that take their next picture from the queue; with the
+  // slideshow keys a monitor may go back, or forward again, in its history.
+  std::vector<Monitor*> fresh;
+  bool any = false;
+  for (auto& owned : monitors_) {
+    Monitor* m = owned.get();
+    std::optional<int> again;
+    if (step == Step::Previous) again = m->history.back();
+    if (step == Step::Next) again = m->history.forward();
+    if (!again) {
+      if (step != Step::Previous) fresh.push_back(m);
+      continue;
+    }
+    seq.prepare = [this, m](int slot) -> Int16 { return prepareFor(*m, slot) ? -1 : 0; };
+    if (PrepareShownAgain(seq, *again) == -1) {
+      any = true;
+    } else {
+      m->history.undo(step == Step::Previous ? -1 : +1);
+    }
+    if (work_.stopRequested || unloaded_) return any ? -1 : 0;
+  }
+  if (!fresh.empty()) {
+    std::vector<MonitorPick> picks = ChooseForMonitors(
+        seq, static_cast<int>(fresh.size()),
+        [this, &fresh](int i, int slot) { return prepareFor(*fresh[static_cast<size_t>(i)], slot); });
+    for (size_t i = 0; i < picks.size() && i < fresh.size(); ++i) {
+      if (picks[i].place == 0) continue;
+      fresh[i]->history.shown(picks[i].slot);
+      any = true;
+    }
+  }
+  return any ? -1 : 0;
+}
+
+bool SaverWindow::anyPrepared() const {
+  return std::any_of(monitors_.begin(), monitors_.end(), [](const auto& m) { return m->working.contents() != 0; });
+}
+
+void SaverWindow::clearPrepared() {
+  for (auto& m : monitors_) m->working.clear();
 }
 
 void SaverWindow::changeTick() {
-  if (changesStopped_ || working_.contents() != 0 || work_.reducingColors) return;
+  if (paused_ || changesStopped_ || anyPrepared() || work_.reducingColors) return;
   if (longInterval_ && ++tickCount_ < 100) return;
   changeNow();
 }
 
-bool SaverWindow::changeNow() {
-  if (changesStopped_ || working_.contents() != 0 || work_.reducingColors) return false;
+bool SaverWindow::changeNow(Step step) {
+  // The slideshow keys change the pictures even while the timer is off or
+  // the changes have stopped.
+  const bool timed = step == Step::Timer;
+  if ((timed && changesStopped_) || anyPrepared() || work_.reducingColors) return false;
   if (checkingPassword_ || svc_.state.queue.fileBusy || choosing_ || painting_ ||
-      svc_.state.settings.timerOff == 1 || work_.callbackDepth > 0 || !work_.saverWindowLoaded)
+      (timed && svc_.state.settings.timerOff == 1) || work_.callbackDepth > 0 || !work_.saverWindowLoaded)
     return false;
   changeTimer_.stop();
   changeUnderway_ = true;
   Int16 r = 0;
   try {
-    r = chooseNextImage();
+    r = prepareRound(step);
   } catch (...) {
     r = 0;
   }
@@ -241,29 +378,19 @@ bool SaverWindow::changeNow() {
     changeUnderway_ = false;
     return true;
   }
-  if (r == 0 && !checkingPassword_ && !work_.stopRequested && !choosing_ &&
-      ++failedInARow_ < std::max<int>(svc_.state.queue.header.count, 1)) {
-    // The chosen picture could not be prepared: the next one is tried at
-    // once rather than an interval later, until each entry had its turn.
-    changeUnderway_ = false;
-    QTimer::singleShot(0, this, [this] {
-      if (!work_.saverWindowLoaded || unloaded_ || changeTimer_.isActive()) return;
-      // Held off (busy, frozen): the timer tries again as usual.
-      if (!changeNow()) startChangeTimer();
-    });
-    return true;
-  }
+  // A picture that could not be prepared was followed at once by the next
+  // entries within the round; when none could be, the next tick tries again.
   if (r == 0 || checkingPassword_) {
-    failedInARow_ = 0;
     changeUnderway_ = false;
-    changeTimer_.start();
+    if (checkingPassword_) clearPrepared();
+    startChangeTimer();
+    if (relayoutPending_) monitorsChanged();
     return true;
   }
-  failedInARow_ = 0;
   tickCount_ = 0;
   paintImage();
   work_.repaintHeld = false;
-  moves_.restart();
+  if (timed) moves_.restart();
   changeUnderway_ = false;
   return true;
 }
@@ -279,27 +406,36 @@ void SaverWindow::paintImage() {
   if (painting_) return;
   painting_ = true;
   const settings::SettingsValues& s = svc_.state.settings;
-  queue::QueueState& q = svc_.state.queue;
-  if (working_.contents() != 1) {
+  if (!anyPrepared()) {
     svc_.state.env.loading = false;
     finishPaint();
     return;
   }
-  // The wallpaper copy: the picture as prepared, before tiling and centring.
-  if (isSet(s.setWallpaper) && !module_) {
-    wallpaperX_ = q.entry.originX;
-    wallpaperY_ = q.entry.originY;
-    wallpaperTiled_ = q.entry.tiled;
-    wallpaperBuf_.set(working_.picture());
+  Monitor& primary = *monitors_.front();
+  // The wallpaper copy: the primary monitor's picture as prepared, before
+  // tiling and centring.
+  if (isSet(s.setWallpaper) && !module_ && primary.working.contents() == 1) {
+    wallpaperX_ = primary.entry.originX;
+    wallpaperY_ = primary.entry.originY;
+    wallpaperTiled_ = primary.entry.tiled;
+    wallpaperBuf_.set(primary.working.picture());
     wallpaperPending_ = true;
   }
-  plan_ = PlanPaint(working_.picture(), q.entry, q.header, s, narrow16(primary_.width()), narrow16(primary_.height()),
-                    random_, seed_++, svc_.state.env.screenColorDepth);
+  // Each monitor plans its own effect and placement on its own size; one
+  // sound plays for the change, the first that a new picture brings.
+  std::string sound;
+  for (auto& m : monitors_) {
+    if (m->working.contents() != 1) continue;
+    m->plan = PlanPaint(m->working.picture(), m->entry, svc_.state.queue.header, s, narrow16(m->pixels.width()),
+                        narrow16(m->pixels.height()), random_, seed_++, svc_.state.env.screenColorDepth);
+    if (sound.empty()) sound = m->plan.sound;
+  }
   if (!work_.saverWindowLoaded || checkingPassword_) {
+    clearPrepared();
     painting_ = false;
     return;
   }
-  if (!plan_.sound.empty() && svc_.sound) svc_.sound->PlayImageSound(plan_.sound);
+  if (!sound.empty() && svc_.sound) svc_.sound->PlayImageSound(sound);
   if (work_.stopRequested) {
     painting_ = false;
     return;
@@ -310,59 +446,100 @@ void SaverWindow::paintImage() {
     svc_.wallpaper->WriteWallpaperFile(&view, wallpaperX_, wallpaperY_, wallpaperTiled_);
   }
   work_.repaintHeld = false;
-  qvo::TargetSurface surface{reinterpret_cast<qvo::Pixel*>(target_.bits()), target_.width(), target_.height(),
-                             static_cast<int>(target_.bytesPerLine() / 4)};
-  qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(plan_.picture.pixels.data()), plan_.picture.width,
-                             plan_.picture.height, plan_.picture.width};
-  transition_ = qvo::startEffect(plan_.effect, surface, picture, plan_.args);
+  for (auto& m : monitors_) {
+    if (m->working.contents() != 1) continue;
+    qvo::TargetSurface surface{reinterpret_cast<qvo::Pixel*>(m->target.bits()), m->target.width(),
+                               m->target.height(), static_cast<int>(m->target.bytesPerLine() / 4)};
+    const imaging::Image& pic = m->plan.picture;
+    qvo::SourcePicture picture{reinterpret_cast<const qvo::Pixel*>(pic.pixels.data()), pic.width, pic.height,
+                               pic.width};
+    m->transition = qvo::startEffect(m->plan.effect, surface, picture, m->plan.args);
+    m->animating = true;
+  }
   frameTimer_.start(0);
+}
+
+void SaverWindow::finishTransitionsAtOnce() {
+  frameTimer_.stop();
+  for (auto& m : monitors_) {
+    while (m->animating && !m->transition.done()) m->transition.step();
+  }
 }
 
 void SaverWindow::frameStep() {
   if (work_.stopRequested) {
-    // The session ends: the picture is finished at once (a refused password
-    // then goes on from a whole picture, not a half-drawn frame) and the
-    // close goes on.
-    frameTimer_.stop();
-    while (!transition_.done()) transition_.step();
-    transition_ = qvo::Transition();
+    // The session ends: the pictures are finished at once (a refused
+    // password then goes on from whole pictures, not half-drawn frames) and
+    // the close goes on.
+    finishTransitionsAtOnce();
+    for (auto& m : monitors_) {
+      m->transition = qvo::Transition();
+      m->animating = false;
+    }
     update();
     painting_ = false;
-    working_.clear();
+    clearPrepared();
     if (work_.saverWindowLoaded) close();
     return;
   }
-  qvo::StepResult r = transition_.step();
-  if (!r.dirty.empty()) update(QRect(r.dirty.x, r.dirty.y, r.dirty.w, r.dirty.h).translated(primary_.topLeft()));
-  if (r.done) {
+  // Every monitor's transition takes one step per frame; the next frame
+  // comes when the soonest of them asks for it.
+  int delayMicros = 0;
+  bool running = false;
+  for (auto& m : monitors_) {
+    if (!m->animating || m->transition.done()) continue;
+    qvo::StepResult r = m->transition.step();
+    if (!r.dirty.empty()) {
+      QRectF dirty(r.dirty.x / m->ratio, r.dirty.y / m->ratio, r.dirty.w / m->ratio, r.dirty.h / m->ratio);
+      update(dirty.toAlignedRect().translated(m->area.topLeft()));
+    }
+    if (!r.done) {
+      delayMicros = running ? std::min(delayMicros, r.delayMicros) : r.delayMicros;
+      running = true;
+    }
+  }
+  if (!running) {
     frameTimer_.stop();
     finishPaint();
     return;
   }
-  frameTimer_.setInterval(std::max(1, r.delayMicros / 1000));
+  frameTimer_.setInterval(std::max(1, delayMicros / 1000));
 }
 
 void SaverWindow::startChangeTimer() {
-  if (svc_.state.env.runMode == RunMode::Saver && work_.saverWindowLoaded && !unloaded_) changeTimer_.start();
+  if (svc_.state.env.runMode == RunMode::Saver && work_.saverWindowLoaded && !unloaded_ && !paused_)
+    changeTimer_.start();
 }
 
 void SaverWindow::finishPaint() {
   startChangeTimer();
   update();
-  transition_ = qvo::Transition();
-  working_.clear();
+  for (auto& m : monitors_) {
+    m->transition = qvo::Transition();
+    m->animating = false;
+  }
+  clearPrepared();
   painting_ = false;
+  if (relayoutPending_) monitorsChanged();
+  if (pendingStep_ && !unloaded_) {
+    // A slideshow key that came while this change was under way.
+    Step step = *pendingStep_;
+    pendingStep_.reset();
+    QTimer::singleShot(0, this, [this, step] { stepNow(step); });
+  }
 }
 
 void SaverWindow::paintEvent(QPaintEvent* e) {
   QPainter painter(this);
   QColor background = ColorOfValue(svc_.state.settings.backgroundColor);
-  QRegion outside = QRegion(e->rect()).subtracted(QRegion(primary_));
+  QRegion outside(e->rect());
+  for (const auto& m : monitors_) outside = outside.subtracted(QRegion(m->area));
   for (const QRect& r : outside) painter.fillRect(r, background);
-  painter.drawImage(primary_.topLeft(), target_);
+  for (const auto& m : monitors_) painter.drawImage(m->area.topLeft(), m->target);
+  const QRect primary = primaryArea();
   if (!notice_.isEmpty()) {
     // The session is not locked though protection is on: it says so.
-    QRect band(primary_.left(), primary_.top(), primary_.width(), 40);
+    QRect band(primary.left(), primary.top(), primary.width(), 40);
     painter.fillRect(band, QColor(255, 255, 225));
     painter.setPen(Qt::black);
     painter.drawText(band.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, notice_);
@@ -370,7 +547,7 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
   if (guard_ && checkingPassword_) {
     // The guard takes the keys; this only shows how many were typed.
     QRect box(0, 0, 420, 90);
-    box.moveCenter(primary_.center());
+    box.moveCenter(primary.center());
     painter.fillRect(box, QColor(240, 240, 240));
     painter.setPen(Qt::black);
     painter.drawRect(box.adjusted(0, 0, -1, -1));
@@ -392,7 +569,60 @@ void SaverWindow::input() {
   if (work_.saverWindowLoaded) close();
 }
 
-void SaverWindow::keyPressEvent(QKeyEvent*) { input(); }
+namespace {
+
+// The slideshow key of a key event: by its X keysym, or by Qt's key where
+// the platform gives none.
+SlideshowKey SlideshowKeyOf(const QKeyEvent* e) {
+  if (e->nativeVirtualKey() != 0) return SlideshowKeyOfKeysym(e->nativeVirtualKey());
+  switch (e->key()) {
+    case Qt::Key_Right:
+    case Qt::Key_PageDown: return SlideshowKey::Next;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp: return SlideshowKey::Previous;
+    case Qt::Key_Space: return SlideshowKey::Pause;
+    default: return SlideshowKey::None;
+  }
+}
+
+}  // namespace
+
+void SaverWindow::keyPressEvent(QKeyEvent* e) {
+  if (slideshowKey(SlideshowKeyOf(e))) return;
+  input();
+}
+
+bool SaverWindow::slideshowKey(SlideshowKey key) {
+  if (key == SlideshowKey::None || !isSet(svc_.state.settings.slideshowKeys) || module_ || checkingPassword_ ||
+      work_.stopRequested || !work_.saverWindowLoaded)
+    return false;
+  if (key == SlideshowKey::Pause) {
+    paused_ = !paused_;
+    if (paused_) {
+      changeTimer_.stop();
+    } else if (!painting_ && !changeUnderway_ && !choosing_) {
+      startChangeTimer();
+    }
+    return true;
+  }
+  stepNow(key == SlideshowKey::Next ? Step::Next : Step::Previous);
+  return true;
+}
+
+void SaverWindow::stepNow(Step step) {
+  if (unloaded_ || !work_.saverWindowLoaded || work_.stopRequested) return;
+  if (painting_ && !changeUnderway_) {
+    // The transitions under way end at once; the key's pictures follow.
+    finishTransitionsAtOnce();
+    finishPaint();
+  }
+  if (changeUnderway_ || choosing_ || painting_ || work_.callbackDepth > 0) {
+    pendingStep_ = step;  // taken up when the change under way ends
+    return;
+  }
+  if (!changeNow(step)) startChangeTimer();
+}
+
 void SaverWindow::mousePressEvent(QMouseEvent*) { input(); }
 void SaverWindow::mouseMoveEvent(QMouseEvent* e) {
   // Window systems send move events without any movement (when a window
@@ -442,6 +672,13 @@ void SaverWindow::guardMessages() {
   for (const platform::guard::Message& m : guard_->poll()) {
     switch (m.type) {
       case MessageType::KeyPress:
+        // The guard forwards every key; the slideshow keys are used here.
+        if (slideshowKey(SlideshowKeyOfKeysym(m.keysym))) {
+          guard_->keyTaken();
+        } else {
+          input();
+        }
+        break;
       case MessageType::ButtonPress: input(); break;
       case MessageType::Motion: moved(m.x, m.y); break;
       case MessageType::PasswordProgress:
@@ -508,7 +745,7 @@ void SaverWindow::resumeAfterRefusal(bool swallowNext) {
   work_.stopRequested = false;
   swallowNextInput_ = swallowNext;
   if (!painting_ && !changeUnderway_ && !choosing_) {
-    working_.clear();
+    clearPrepared();
     startChangeTimer();
   }
   update();
@@ -583,7 +820,7 @@ void SaverWindow::closeEvent(QCloseEvent* e) {
   }
   frameTimer_.stop();
   changeTimer_.stop();
-  working_.clear();
+  clearPrepared();
   wallpaperBuf_.clear();
   checkingPassword_ = false;
   releaseInput();

@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // The full-screen saver window: it covers every monitor, shows the queue's
-// pictures on the primary screen with the chosen transitions, changes them
-// on its timer, and ends on input (through the password when one is in use).
+// pictures on each of them (or on the primary one only) with the chosen
+// transitions, changes them on its timer or at the slideshow keys, follows
+// monitors that come and go, and ends on input (through the password when
+// one is in use).
 #pragma once
 
 #include <QImage>
@@ -12,7 +14,9 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "imaging/picbuf.h"
 #include "imaging/work_flags.h"
@@ -24,6 +28,8 @@
 #include "qvolib32/transition.h"
 #include "saver/move_rule.h"
 #include "saver/paint_plan.h"
+#include "saver/picture_history.h"
+#include "saver/slideshow_keys.h"
 #include "startup/startup.h"
 
 namespace lumadex::saver {
@@ -67,6 +73,8 @@ class SaverWindow : public QWidget {
 
   // For tests and checks: mouse-move events counted since the last change.
   int moveCount() const { return moves_.counted(); }
+  // For tests and checks: the monitors that show pictures.
+  int monitorCount() const { return static_cast<int>(monitors_.size()); }
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -76,20 +84,49 @@ class SaverWindow : public QWidget {
   void closeEvent(QCloseEvent*) override;
 
  private:
+  // One monitor's share of the window: its own kept image, prepared
+  // picture, transition and history.
+  struct Monitor {
+    QRect area;                // inside the window, in logical pixels
+    QSize pixels;              // its size in device pixels: pictures are fitted to it
+    qreal ratio = 1.0;         // device pixels per logical pixel
+    QImage target;             // the kept image, repainted from
+    imaging::Picbuf working;   // a prepared picture waiting to be painted
+    queue::QueueEntry entry;   // that picture's entry (origin, tiling, sound)
+    int slot = 0;              // and its slot, for the history
+    PaintPlan plan;
+    qvo::Transition transition;
+    bool animating = false;
+    PictureHistory history;
+  };
+  // Which pictures a change brings.
+  enum class Step { Timer, Next, Previous };
+
   void arrange();
-  void paintBackdrop();
+  void layoutMonitors();
+  void monitorsChanged();
+  void watchScreens();
+  void paintBackdrop(Monitor& m, QScreen* screen);
   void showFirstImage();
   void changeTick();
   // One change; false when it was held off before it began.
-  bool changeNow();
+  bool changeNow(Step step = Step::Timer);
   void stopChangingTick();
-  Int16 chooseNextImage();
+  // Prepares the pictures of one change; -1 when at least one monitor has one.
+  Int16 prepareRound(Step step);
+  bool prepareFor(Monitor& m, int slot);
+  bool anyPrepared() const;
+  void clearPrepared();
   void paintImage();
   void frameStep();
+  void finishTransitionsAtOnce();
   void finishPaint();
   void startChangeTimer();
   void resumeAfterRefusal(bool swallowNext);
   void input();
+  // A slideshow key, when the setting is on: true when the key was used.
+  bool slideshowKey(SlideshowKey key);
+  void stepNow(Step step);
   void moved(int x, int y);
   void guardMessages();
   bool verifyPassword();
@@ -98,15 +135,12 @@ class SaverWindow : public QWidget {
   void showCursor();
   void grabInput();
   void releaseInput();
-  QRect targetRect() const;
+  QRect primaryArea() const;
 
   SaverServices svc_;
   imaging::ImageWorkFlags work_;
-  imaging::Picbuf working_, scratch_, wallpaperBuf_;
-  QImage target_;           // the picture box's kept image: the primary screen
-  QRect primary_;           // the primary screen inside the window
-  qvo::Transition transition_;
-  PaintPlan plan_;
+  imaging::Picbuf scratch_, wallpaperBuf_;
+  std::vector<std::unique_ptr<Monitor>> monitors_;  // the primary one first
   UnitRandom random_;
   QTimer changeTimer_, closeRetry_, stopChanging_, frameTimer_;
 
@@ -116,11 +150,13 @@ class SaverWindow : public QWidget {
   bool changeUnderway_ = false;
   bool changesStopped_ = false;
   bool longInterval_ = false;
+  bool paused_ = false;           // Space stopped the changes
+  bool relayoutPending_ = false;  // the monitors changed during a change
+  std::optional<Step> pendingStep_;  // a slideshow key that came during a change
   int tickCount_ = 0;
   MoveRule moves_;
   int minutesShown_ = 0;
   int closeTries_ = 0;
-  int failedInARow_ = 0;  // changes in a row whose picture could not be prepared
   bool passwordOk_ = false;
   bool swallowNextInput_ = false;
   bool wallpaperPending_ = false;

@@ -122,6 +122,7 @@ int main() {
           xcb_disconnect(c);
           return 0;
         case MessageType::RequestPassword:
+        case MessageType::KeyTaken:
           break;
       }
     }

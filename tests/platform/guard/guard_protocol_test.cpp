@@ -32,7 +32,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTrip{"Accepted", passwordResult(PasswordOutcome::Accepted)},
                       RoundTrip{"Refused", passwordResult(PasswordOutcome::Refused)},
                       RoundTrip{"Cancelled", passwordResult(PasswordOutcome::Cancelled)},
-                      RoundTrip{"Quit", quit()}, RoundTrip{"Request", requestPassword()}),
+                      RoundTrip{"Quit", quit()}, RoundTrip{"Request", requestPassword()},
+                      RoundTrip{"KeyTaken", keyTaken()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProtocolTest, LayoutIsLittleEndianAtFixedOffsets) {
@@ -76,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Malformed{"Version0", packet(0, 1), DecodeError::WrongVersion},
                       Malformed{"Version2", packet(2, 1), DecodeError::WrongVersion},
                       Malformed{"Type0", packet(1, 0), DecodeError::UnknownType},
-                      Malformed{"Type8", packet(1, 8), DecodeError::UnknownType},
+                      Malformed{"Type9", packet(1, 9), DecodeError::UnknownType},
                       Malformed{"Type255", packet(1, 255), DecodeError::UnknownType},
                       Malformed{"Outcome0", packet(1, 5, 0), DecodeError::BadOutcome},
                       Malformed{"Outcome4", packet(1, 5, 4), DecodeError::BadOutcome}),
