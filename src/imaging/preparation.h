@@ -44,6 +44,10 @@ struct PrepareContext {
   int previewWidth = 0;
   int previewHeight = 0;
   Limits limits;
+  // The saver decodes a JPEG that is fitted to a smaller size on a second
+  // thread while it resamples the rows that are done; off, the two run one
+  // after the other (the result is the same).
+  bool decodeBesideFit = true;
 };
 
 // The outcome of a load: whether the buffer holds a complete picture, and
