@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "common/start_marks.h"
 #include "common/text.h"
 #include "saver/ui/colors.h"
 #include "imaging/display_colors.h"
@@ -95,6 +96,7 @@ void SaverWindow::start() {
   moves_.startAt(QCursor::pos().x(), QCursor::pos().y());
   if (isSet(svc_.state.settings.useGreenTime)) stopChanging_.start();
   arrange();
+  StartMark("backdrop");
   showFirstImage();
 }
 
@@ -123,6 +125,11 @@ void SaverWindow::arrange() {
   Int16 seconds = svc_.state.settings.changeSeconds;
   longInterval_ = seconds > 32;
   changeTimer_.setInterval(longInterval_ ? seconds * 10 : seconds * 1000);
+  // Benchmarks of many changes set a shorter interval, in milliseconds.
+  if (const char* ms = std::getenv("LUMADEX32_CHANGE_MS"); ms && std::atoi(ms) > 0) {
+    longInterval_ = false;
+    changeTimer_.setInterval(std::atoi(ms));
+  }
   paintBackdrop();
 }
 
@@ -198,6 +205,7 @@ void SaverWindow::showFirstImage() {
       return;
     }
   }
+  StartMark("prepared");
   show();
   raise();
   activateWindow();
@@ -293,6 +301,7 @@ void SaverWindow::paintImage() {
     wallpaperBuf_.set(working_.picture());
     wallpaperPending_ = true;
   }
+  RepeatMark("change");
   plan_ = PlanPaint(working_.picture(), q.entry, q.header, s, narrow16(primary_.width()), narrow16(primary_.height()),
                     random_, seed_++, svc_.state.env.screenColorDepth);
   if (!work_.saverWindowLoaded || checkingPassword_) {
@@ -380,6 +389,7 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
                      wrongPassword_ && typed_ == 0 ? QString("Wrong password")
                                                    : QString(std::min(typed_, 64), QChar(0x25CF)));
   }
+  StartMark("first-paint");
 }
 
 void SaverWindow::input() {
