@@ -356,6 +356,7 @@ void SaverWindow::startChangeTimer() {
 }
 
 void SaverWindow::finishPaint() {
+  RepeatMark("change-done");
   startChangeTimer();
   update();
   transition_ = qvo::Transition();
