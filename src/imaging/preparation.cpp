@@ -102,15 +102,21 @@ using FitFor = std::function<std::optional<Size16>(int decodedW, int decodedH, i
 // resamples its rows to the fitted size as they come, so that both cores
 // work: the decoded picture, and in `fitted` the resampled one (left empty
 // when the picture is not upright as stored or keeps its size; the caller
-// then resamples as usual). Events run here after every 25 decoded rows and
-// while rows are awaited; a stop raised meanwhile stops the decode at its
-// next row.
+// then resamples as usual). Events run here once for every 25 decoded rows,
+// as they would in the decode's own callbacks; a stop raised by them stops
+// the decode at its next callback.
 DecodeResult decodeBesideFit(PrepareContext& ctx, std::span<const std::uint8_t> bytes, JpegTarget target,
                              int fileW, int fileH, const FitFor& fitFor, std::optional<Image>& fitted) {
-  RowHandover rows(kCallbackLines);
+  // The decoder calls back as often as it does on this thread; here each
+  // callback runs the events, in order, and a stop raised by them stops the
+  // decoder at its next callback.
+  RowHandover rows;
   DecodeProgress stopCheck;
-  stopCheck.callbackLines = 1;
-  stopCheck.callback = [&rows](int) { return !rows.stopAsked(); };
+  stopCheck.callbackLines = kCallbackLines;
+  stopCheck.callback = [&rows](int) {
+    rows.tick();
+    return !rows.stopAsked();
+  };
   std::optional<DecodeResult> decoded;
   std::thread decoder([&] {
     decoded.emplace(DecodeJpegScaled(bytes, ctx.limits, target, stopCheck, rows));

@@ -2,17 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/row_handover.h"
 
-#include <chrono>
-
 namespace lumadex::imaging {
-namespace {
-
-// How long the user waits before it runs its idle work (events) again while
-// no row comes: short enough that input is handled at once.
-constexpr auto kIdleEvery = std::chrono::milliseconds(10);
-
-}  // namespace
-
 void RowHandover::begin(const Image& picture, int orientation) {
   std::lock_guard lock(mutex_);
   pixels_ = picture.pixels.data();
@@ -24,6 +14,12 @@ void RowHandover::begin(const Image& picture, int orientation) {
 void RowHandover::rowsDone(int rows) {
   std::lock_guard lock(mutex_);
   rows_ = rows;
+  changed_.notify_all();
+}
+
+void RowHandover::tick() {
+  std::lock_guard lock(mutex_);
+  ++ticks_;
   changed_.notify_all();
 }
 
@@ -52,17 +48,11 @@ bool RowHandover::waitUntil(const std::function<bool()>& ready, const std::funct
   for (;;) {
     {
       std::unique_lock lock(mutex_);
-      // The idle work is due after every rowsPerIdle rows the decoder
-      // finishes, and whenever the wait has gone on for kIdleEvery.
-      auto due = [this] { return rows_ >= idleRows_ + rowsPerIdle_; };
-      if (!ready() && !ended_ && !due())
-        changed_.wait_for(lock, kIdleEvery, [&] { return ready() || ended_ || due(); });
-      if (due()) {
-        idleRows_ = rows_;
-      } else if (ready()) {
-        return true;
-      } else if (ended_) {
-        return false;
+      changed_.wait(lock, [&] { return ticks_ > answered_ || ready() || ended_; });
+      if (ticks_ > answered_) {
+        ++answered_;
+      } else {
+        return ready();
       }
     }
     if (idle && !idle()) {

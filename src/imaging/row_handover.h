@@ -21,14 +21,14 @@ namespace lumadex::imaging {
 
 class RowHandover {
  public:
-  // The user's idle work (events) runs after every `rowsPerIdle` rows.
-  explicit RowHandover(int rowsPerIdle) : rowsPerIdle_(rowsPerIdle > 0 ? rowsPerIdle : 1) {}
-
   // Decoder side. The picture is allocated at its decoded size, rows not yet
   // written; `orientation` is the turn still to be applied to it (1: none).
   void begin(const Image& picture, int orientation);
   // Rows 0 .. rows - 1 are final.
   void rowsDone(int rows);
+  // A progress callback of the decoder: the user runs its idle work (events)
+  // once for each, as it would in the decoder's own callback.
+  void tick();
   // Keeps a picture's memory alive when the decode gives it up.
   void keep(Image picture);
   // No more rows will come (the decode is complete or failed).
@@ -55,8 +55,8 @@ class RowHandover {
 
  private:
   // Waits until `ready` holds or the decode ends; false when `idle` says
-  // stop. Runs `idle` after every rowsPerIdle finished rows and every few
-  // milliseconds of waiting.
+  // stop. Runs `idle` once for every tick not yet answered, before anything
+  // else.
   bool waitUntil(const std::function<bool()>& ready, const std::function<bool()>& idle);
 
   mutable std::mutex mutex_;
@@ -66,9 +66,9 @@ class RowHandover {
   const std::uint8_t* pixels_ = nullptr;
   std::size_t stride_ = 0;
   Start start_{};
-  const int rowsPerIdle_;
   int rows_ = 0;
-  int idleRows_ = 0;  // rows finished when the idle work last ran
+  long ticks_ = 0;     // the decoder's progress callbacks so far
+  long answered_ = 0;  // those the user has run its idle work for
   bool ended_ = false;
   bool stop_ = false;
   std::optional<Image> kept_;
