@@ -18,6 +18,7 @@ set -euo pipefail
 source "$(dirname "$0")/saver-common.sh"
 DURATION=${1:-60}
 WORK=${WORK:-$(mktemp -d /tmp/lumadex-idle-bench.XXXXXX)}
+mkdir -p "$WORK"
 need_packages xvfb libjpeg-turbo-progs python3
 build_targets lumadex32 lumadex-tool lumadex-colour lumadex_gamma_picture
 make_photo 6000 4000 7 "$WORK/p24.jpg"

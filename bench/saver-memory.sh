@@ -17,6 +17,7 @@ set -euo pipefail
 source "$(dirname "$0")/saver-common.sh"
 CHANGES=${1:-1000}
 WORK=${WORK:-$(mktemp -d /tmp/lumadex-memory-bench.XXXXXX)}
+mkdir -p "$WORK"
 need_packages xvfb libjpeg-turbo-progs python3
 build_targets lumadex32 lumadex-tool lumadex-colour lumadex_gamma_picture
 make_photo 6000 4000 7 "$WORK/p24.jpg"

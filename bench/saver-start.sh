@@ -17,6 +17,7 @@ set -euo pipefail
 source "$(dirname "$0")/saver-common.sh"
 RUNS=${1:-5}
 WORK=${WORK:-$(mktemp -d /tmp/lumadex-start-bench.XXXXXX)}
+mkdir -p "$WORK"
 need_packages xvfb libjpeg-turbo-progs python3 libxcb1-dev
 build_targets lumadex32 lumadex-tool lumadex-colour lumadex_gamma_picture saver_start_bench
 make_bitmap 320 200 "$WORK/small.bmp"
