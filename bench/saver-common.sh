@@ -110,17 +110,24 @@ start_saver() {
   SAVER_PID=$!
 }
 stop_all() {
-  [ -n "$SAVER_PID" ] && kill -9 "$SAVER_PID" 2>/dev/null && wait "$SAVER_PID" 2>/dev/null
-  [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null
+  if [ -n "$SAVER_PID" ]; then
+    kill -9 "$SAVER_PID" 2>/dev/null || true
+    wait "$SAVER_PID" 2>/dev/null || true
+  fi
+  if [ -n "$XVFB_PID" ]; then
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
+  fi
   SAVER_PID=
   XVFB_PID=
-  return 0
 }
 # wait_mark NAME COUNT SECONDS: waits until the saver has written COUNT
 # marks NAME; false when it has not within SECONDS.
 wait_mark() {
-  local end=$((SECONDS + $3))
-  while [ "$(grep -c "^$1 " "$WORK/marks" 2>/dev/null || true)" -lt "$2" ]; do
+  local end=$((SECONDS + $3)) n
+  while :; do
+    n=$(grep -c "^$1 " "$WORK/marks" 2>/dev/null || true)
+    [ "${n:-0}" -ge "$2" ] && return 0
     [ $SECONDS -ge $end ] && return 1
     kill -0 "$SAVER_PID" 2>/dev/null || return 1
     sleep 0.2
