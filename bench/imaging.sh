@@ -13,8 +13,11 @@
 #   BUILD=dir   the Release build to use (default build-bench)
 #
 # Goals, as multiples of the anchor: preparing the JPEG for a 1920x1080
-# screen (result 1620x1080) <= 1.3 with at most 64 MB peak memory; the queue
-# thumbnail (at most 4000 bytes) <= 0.9.
+# screen (result 1620x1080) <= 1.0 with at most 40 MB peak memory (the decode
+# runs on a second core beside the resampling); the queue thumbnail (at most
+# 4000 bytes) <= 0.9. The plain scaled decode (djpeg at the scale the
+# preparation decodes at) is listed to compare. The measurement holds the
+# shared build lock, so that no build on the machine disturbs it.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -63,10 +66,11 @@ done
 SH
 chmod +x vips-thumb.sh
 
-names=(ours-prepare vips-prepare im-hint-prepare im-prepare djpeg-pamscale ours-thumb im-thumb vips-thumb)
+names=(ours-prepare djpeg-scaled vips-prepare im-hint-prepare im-prepare djpeg-pamscale ours-thumb im-thumb vips-thumb)
 declare -A cmd=(
   [anchor]="djpeg -outfile /dev/null big.jpg"
   [ours-prepare]="$TOOL image prepare big.jpg out/ours.ppm --screen 1920x1080"
+  [djpeg-scaled]="djpeg -scale 3/8 -outfile /dev/null big.jpg"
   [vips-prepare]="vipsthumbnail big.jpg --size 1920x1080 -o out/vips.ppm"
   [im-hint-prepare]="$IM -define jpeg:size=3840x2160 big.jpg -resize 1920x1080 out/im-hint.ppm"
   [im-prepare]="$IM big.jpg -resize 1920x1080 out/im.ppm"
@@ -80,6 +84,8 @@ now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
 timed() { local t0 t1; t0=$(now_us); eval "$1" >/dev/null 2>&1; t1=$(now_us); echo $((t1 - t0)); }
 peak_kb() { /usr/bin/time -f %M bash -c "$1" 2>&1 >/dev/null | tail -1; }
 
+exec 9>/tmp/lumadex-build.lock
+flock 9
 for n in anchor "${names[@]}"; do eval "${cmd[$n]}" >/dev/null 2>&1; done
 : >times.txt
 : >memory.txt
@@ -92,6 +98,7 @@ for ((r = 1; r <= ROUNDS; r++)); do
   done
 done
 
+flock -u 9
 echo
 echo "Rounds: $ROUNDS   machine: $(nproc) cores, $(uname -m)   work dir: $WORK"
 echo "Anchor: djpeg of a 6000x4000 quality-90 JPEG ($(stat -c %s big.jpg) bytes) to /dev/null"
@@ -112,7 +119,7 @@ for n, pairs in rows.items():
 print(f"{'anchor':16} {'':10} {'':10} {'':9} {mem['anchor']:8.1f}")
 def verdict(ok): return "met" if ok else "NOT met"
 print()
-print(f"goal prepare <= 1.3 x anchor: {ratio['ours-prepare']:.2f} {verdict(ratio['ours-prepare'] <= 1.3)}")
-print(f"goal prepare peak <= 64 MB: {mem['ours-prepare']:.1f} {verdict(mem['ours-prepare'] <= 64)}")
+print(f"goal prepare <= 1.0 x anchor: {ratio['ours-prepare']:.2f} {verdict(ratio['ours-prepare'] <= 1.0)}")
+print(f"goal prepare peak <= 40 MB: {mem['ours-prepare']:.1f} {verdict(mem['ours-prepare'] <= 40)}")
 print(f"goal thumbnail <= 0.9 x anchor: {ratio['ours-thumb']:.2f} {verdict(ratio['ours-thumb'] <= 0.9)}")
 PY

@@ -13,6 +13,7 @@
 
 #include "imaging/image.h"
 #include "imaging/progress.h"
+#include "imaging/row_handover.h"
 #include "imaging/result.h"
 
 namespace lumadex::imaging {
@@ -62,6 +63,14 @@ bool WorthDecodingScaled(int fileWidth, int fileHeight, JpegTarget fitted);
 // target. Errors as DecodeJpeg. The limits apply to the file's full size.
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,
                               JpegTarget target, const DecodeProgress& progress = {});
+
+// The same, announcing the picture on `rows` as soon as it is allocated and
+// each row as soon as it is final, for a reader on another thread. The
+// announced picture is the one returned when the orientation is 1; the
+// handover keeps a failed decode's picture alive. The caller ends the
+// handover once this returns.
+DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,
+                              JpegTarget target, const DecodeProgress& progress, RowHandover& rows);
 
 // Decodes at a given scale (rounded up to the next M/8, at most 1).
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,

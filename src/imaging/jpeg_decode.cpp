@@ -42,6 +42,7 @@ struct JpegJob {
   ImageInfo info;  // upright, at the decoded scale
   Image image;     // as stored, at the decoded scale
   RowTicker ticker;
+  RowHandover* handover = nullptr;  // a reader on another thread takes the rows as they come
 
   bool readingScans = false;  // a multi-scan file is being read before its first row
 
@@ -174,12 +175,14 @@ ImageError RunJpeg(JpegJob& job) {
   if (c->output_components != 4) return ImageError::kUnsupported;
   if (ImageError e = AllocateInto(job); e != ImageError::kNone) return e;
   if (!job.cmyk && job.info.colorDepth == 24) job.colour = EmbeddedColour(c);
+  if (job.handover) job.handover->begin(job.image, job.orientation);
   while (c->output_scanline < c->output_height) {
     JSAMPROW row = job.image.row(static_cast<int>(c->output_scanline));
     if (jpeg_read_scanlines(c, &row, 1) != 1) return ImageError::kCorrupt;
     if (job.errors.dataEndedEarly) return ImageError::kTruncated;
     if (job.cmyk) CmykToBgrx(row, c->output_width, c->saw_Adobe_marker);
     if (job.colour) job.colour->apply({row, static_cast<std::size_t>(c->output_width) * 4});
+    if (job.handover) job.handover->rowsDone(static_cast<int>(c->output_scanline));
     if (!job.ticker.rowDone()) return ImageError::kBrokenOff;
   }
   // The rest of the file (trailing markers, the end marker) is not read:
@@ -195,13 +198,18 @@ std::vector<Rgb> GreyRamp() {
 
 DecodeResult Decode(std::span<const std::uint8_t> data, const Limits& limits,
                     std::optional<JpegTarget> target, int eighths,
-                    const DecodeProgress& progress) {
+                    const DecodeProgress& progress, RowHandover* handover = nullptr) {
   JpegJob job(progress);
   job.data = data;
   job.limits = &limits;
   job.target = target;
   job.eighths = eighths;
-  if (ImageError e = RunJpeg(job); e != ImageError::kNone) return e;
+  job.handover = handover;
+  if (ImageError e = RunJpeg(job); e != ImageError::kNone) {
+    // The reader may still be in one of the rows it was given.
+    if (handover) handover->keep(std::move(job.image));
+    return e;
+  }
   auto upright = OrientUpright(std::move(job.image), job.orientation);
   if (upright && upright->colorDepth == 8) upright->palette = GreyRamp();
   return upright;
@@ -247,6 +255,11 @@ bool WorthDecodingScaled(int fileWidth, int fileHeight, JpegTarget fitted) {
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,
                               JpegTarget target, const DecodeProgress& progress) {
   return Decode(data, limits, target, 8, progress);
+}
+
+DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,
+                              JpegTarget target, const DecodeProgress& progress, RowHandover& rows) {
+  return Decode(data, limits, target, 8, progress, &rows);
 }
 
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <new>
+#include <thread>
 
 #include "common/text.h"
 #include "imaging/color_reduce.h"
@@ -23,6 +24,7 @@
 #include "imaging/jpeg.h"
 #include "imaging/queue_fit.h"
 #include "imaging/resample.h"
+#include "imaging/row_handover.h"
 #include "imaging/store.h"
 #include "queue/file_errors.h"
 #include "queue/paths.h"
@@ -92,8 +94,65 @@ void setDecoded(Picbuf& buffer, Image picture, std::span<const std::uint8_t> byt
   buffer.set(std::move(picture), w, h);
 }
 
+// The size a decoded picture of decodedW x decodedH (from a file of fileW x
+// fileH) is resampled to; nothing when it keeps its size.
+using FitFor = std::function<std::optional<Size16>(int decodedW, int decodedH, int fileW, int fileH)>;
+
+// A JPEG decoded at a reduced scale on a second thread while this one
+// resamples its rows to the fitted size as they come, so that both cores
+// work: the decoded picture, and in `fitted` the resampled one (left empty
+// when the picture is not upright as stored or keeps its size; the caller
+// then resamples as usual). Events run here once for every 25 decoded rows,
+// as they would in the decode's own callbacks; a stop raised by them stops
+// the decode at its next callback.
+DecodeResult decodeBesideFit(PrepareContext& ctx, std::span<const std::uint8_t> bytes, JpegTarget target,
+                             int fileW, int fileH, const FitFor& fitFor, std::optional<Image>& fitted) {
+  // The decoder calls back as often as it does on this thread; here each
+  // callback runs the events, in order, and a stop raised by them stops the
+  // decoder at its next callback.
+  RowHandover rows;
+  DecodeProgress stopCheck;
+  stopCheck.callbackLines = kCallbackLines;
+  stopCheck.callback = [&rows](int) {
+    rows.tick();
+    return !rows.stopAsked();
+  };
+  std::optional<DecodeResult> decoded;
+  std::thread decoder([&] {
+    decoded.emplace(DecodeJpegScaled(bytes, ctx.limits, target, stopCheck, rows));
+    rows.end();
+  });
+  {
+    // Whatever way this block is left, the decoder is stopped and waited
+    // for before anything it writes goes.
+    struct Joined {
+      std::thread& thread;
+      RowHandover& rows;
+      ~Joined() {
+        rows.stop();
+        thread.join();
+      }
+    } joined{decoder, rows};
+
+    auto idle = [&ctx] {
+      if (ctx.processEvents) ctx.processEvents();
+      return !ctx.work.stopRequested;
+    };
+    if (auto start = rows.waitForStart(idle); start && start->orientation == 1) {
+      if (std::optional<Size16> size = fitFor(start->width, start->height, fileW, fileH)) {
+        Image out = ResizeRows([&](int y) { return rows.waitForRow(y, idle); }, start->width, start->height, start->colorDepth, size->width, size->height);
+        if (out.width > 0) fitted = std::move(out);
+      }
+    }
+    rows.waitForEnd(idle);
+  }
+  if (!decoded) return ImageError::kBrokenOff;
+  return std::move(*decoded);
+}
+
 LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format,
-                     const std::function<std::optional<JpegTarget>(int, int)>& scaleFor) {
+                     const std::function<std::optional<JpegTarget>(int, int)>& scaleFor,
+                     const FitFor& fitFor = {}, std::optional<Image>* fitted = nullptr) {
   ImageWorkFlags& w = ctx.work;
   if (buffer.contents() != 0 || w.callbackDepth > 0 || w.preparationAborted) return {};
   if (w.stopRequested) {
@@ -120,7 +179,15 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
     ++w.callbackDepth;
   }
   w.repaintHeld = false;
-  DecodeResult r = decodeBytes(file.bytes, ctx.limits, progress, scaleFor);
+  DecodeResult r = [&]() -> DecodeResult {
+    if (fitFor && fitted && scaleFor && ctx.decodeBesideFit && ProbeJpeg(file.bytes)) {
+      InfoResult info = ReadJpegInfo(file.bytes, ctx.limits);
+      if (!info) return info.error();
+      if (auto target = scaleFor(info->width, info->height))
+        return decodeBesideFit(ctx, file.bytes, *target, info->width, info->height, fitFor, *fitted);
+    }
+    return decodeBytes(file.bytes, ctx.limits, progress, scaleFor);
+  }();
   w.repaintHeld = true;
   if (callbacks) --w.callbackDepth;
   if (callbacks && w.stopRequested) {
@@ -374,6 +441,8 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
   const Int16 fitScreenW = saver && ctx.fitWidth > 0 ? ctx.fitWidth : ctx.env.screenWidthPx;
   const Int16 fitScreenH = saver && ctx.fitHeight > 0 ? ctx.fitHeight : ctx.env.screenHeightPx;
 
+  // The fitted picture when the decode made it on the way.
+  std::optional<Image> fitted;
   try {
     if (!cacheValid || saver) {
       // Decode the file. A JPEG whose fitted size is at most half its own is
@@ -389,10 +458,28 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
         return JpegTarget{std::max<int>(fit.width, cacheValid ? 1 : thumb.width),
                           std::max<int>(fit.height, cacheValid ? 1 : thumb.height)};
       };
+      // The fitted size, known as soon as the decoded size is: the fit
+      // below, from the file's size where the cached one is made anew.
+      auto fitFor = [&](int decodedW, int decodedH, int fileW, int fileH) -> std::optional<Size16> {
+        FitEntry fe = FitEntryOf(e);
+        if (!cacheValid) {
+          fe.width = narrow16(fileW);
+          fe.height = narrow16(fileH);
+        }
+        FitResult fit = ComputeFitSize(fe, defaults, ctx.env.screenWidthPx, ctx.env.screenHeightPx);
+        if (!fit.resize) return std::nullopt;
+        Size16 box = WithinPixelBudget(fit.width, fit.height, ctx.limits.maxPixels);
+        if (box.width <= 0 || box.height <= 0 || (box.width == decodedW && box.height == decodedH))
+          return std::nullopt;
+        Size16 size = ProportionalSize(decodedW, decodedH, box.width, box.height, fit.stretch != 0);
+        if (size.width <= 0 || size.height <= 0 || (size.width == decodedW && size.height == decodedH))
+          return std::nullopt;
+        return size;
+      };
       if (format == kFormatIco) {
         LoadIconImage(ctx, ctx.working, path);
       } else {
-        LoadOutcome o = loadFile(ctx, ctx.working, path, format, scaleFor);
+        LoadOutcome o = loadFile(ctx, ctx.working, path, format, scaleFor, saver ? fitFor : FitFor{}, &fitted);
         if (!o.loaded && o.error != 0 && !IsBrokenOff(o.error)) return trappedFail();
         if (w.stopRequested || w.preparationAborted || !o.loaded) return clearAndFail();
       }
@@ -428,7 +515,23 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
                                               singleRatio(fitH, ctx.env.screenHeightPx)));
       }
       Size16 box = WithinPixelBudget(fitW, fitH, ctx.limits.maxPixels);
-      ResizeBuffer(ctx.working, ctx.scratch, box.width, box.height, fit.stretch != 0);
+      // The picture fitted on the way is taken where it has the size the
+      // resample here would give.
+      if (fitted && !(ctx.working.contents() == 1 && box.width > 0 && box.height > 0 &&
+                      ProportionalSize(ctx.working.xresolution(), ctx.working.yresolution(), box.width, box.height,
+                                       fit.stretch != 0) == Size16{narrow16(fitted->width), narrow16(fitted->height)}))
+        fitted.reset();
+      if (fitted) {
+        // As ResizeBuffer leaves it.
+        const int depth = ctx.working.colorDepth();
+        fitted->colorDepth = depth > 8 ? depth : 24;
+        const int fw = ctx.working.fileWidth(), fh = ctx.working.fileHeight();
+        ctx.working.clear();
+        ctx.working.set(std::move(*fitted), fw, fh);
+        fitted.reset();
+      } else {
+        ResizeBuffer(ctx.working, ctx.scratch, box.width, box.height, fit.stretch != 0);
+      }
       if (w.stopRequested || w.preparationAborted) return clearAndFail();
       ctx.scratch.clear();
     }

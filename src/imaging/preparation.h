@@ -48,6 +48,10 @@ struct PrepareContext {
   // fitted to this size. 0 fits it to the screen's size.
   Int16 fitWidth = 0;
   Int16 fitHeight = 0;
+  // The saver decodes a JPEG that is fitted to a smaller size on a second
+  // thread while it resamples the rows that are done; off, the two run one
+  // after the other (the result is the same).
+  bool decodeBesideFit = true;
 };
 
 // The outcome of a load: whether the buffer holds a complete picture, and

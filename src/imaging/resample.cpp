@@ -207,30 +207,45 @@ class ColumnPass {
 
 std::size_t Bytes(int w, int h) { return static_cast<std::size_t>(w) * h * 4; }
 
+// Source rows by number. The plain reader hands out a picture's rows; a
+// reader may also wait for rows still being decoded, and gives null when
+// they will not come, which gives the resample up.
+struct PictureRows {
+  const Image& picture;
+  const std::uint8_t* operator()(int y) const { return picture.row(y); }
+};
+
 // Rows first: each new row is made across the full source width, then
 // resampled across into the result; only one row is kept in between.
-void RowsThenColumns(const Image& src, Image& out) {
-  const RowPass rows(src.height, out.height);
+template <typename Rows>
+bool RowsThenColumns(const Rows& src, int srcWidth, int srcHeight, Image& out) {
+  const RowPass rows(srcHeight, out.height);
   std::optional<ColumnPass> columns;
-  if (out.width != src.width) columns.emplace(src.width, out.width);
-  std::vector<std::uint8_t> line(src.stride());
+  if (out.width != srcWidth) columns.emplace(srcWidth, out.width);
+  const std::size_t stride = static_cast<std::size_t>(srcWidth) * Image::kBytesPerPixel;
+  std::vector<std::uint8_t> line(stride);
   std::vector<const std::uint8_t*> taps(rows.taps());
   for (int y = 0; y < out.height; ++y) {
-    for (int t = 0; t < rows.taps(); ++t) taps[t] = src.row(rows.start(y) + t);
+    for (int t = 0; t < rows.taps(); ++t) {
+      taps[t] = src(rows.start(y) + t);
+      if (!taps[t]) return false;
+    }
     if (!columns) {
-      rows.Row(taps.data(), y, src.stride(), out.row(y));
+      rows.Row(taps.data(), y, stride, out.row(y));
       continue;
     }
-    rows.Row(taps.data(), y, src.stride(), line.data());
+    rows.Row(taps.data(), y, stride, line.data());
     columns->Row(line.data(), out.row(y));
   }
+  return true;
 }
 
 // Columns first: source rows are resampled across as the new rows need
 // them, into a ring of as many rows as the row pass has taps.
-void ColumnsThenRows(const Image& src, Image& out) {
-  const RowPass rows(src.height, out.height);
-  const ColumnPass columns(src.width, out.width);
+template <typename Rows>
+bool ColumnsThenRows(const Rows& src, int srcWidth, int srcHeight, Image& out) {
+  const RowPass rows(srcHeight, out.height);
+  const ColumnPass columns(srcWidth, out.width);
   const int n = rows.taps();
   std::vector<std::uint8_t> ring(out.stride() * static_cast<std::size_t>(n));
   std::vector<int> held(n, -1);
@@ -240,37 +255,42 @@ void ColumnsThenRows(const Image& src, Image& out) {
       const int r = rows.start(y) + t;
       std::uint8_t* slot = ring.data() + out.stride() * static_cast<std::size_t>(r % n);
       if (held[r % n] != r) {
-        columns.Row(src.row(r), slot);
+        const std::uint8_t* line = src(r);
+        if (!line) return false;
+        columns.Row(line, slot);
         held[r % n] = r;
       }
       taps[t] = slot;
     }
     rows.Row(taps.data(), y, out.stride(), out.row(y));
   }
+  return true;
 }
 
-}  // namespace
+bool SizesValid(int sw, int sh, int newWidth, int newHeight) {
+  return sw > 0 && sh > 0 && newWidth >= 1 && newHeight >= 1 && newWidth <= kMaxSide && newHeight <= kMaxSide;
+}
 
-Image Resize(const Image& source, int newWidth, int newHeight) {
-  if (source.width <= 0 || source.height <= 0 || newWidth < 1 || newHeight < 1 ||
-      newWidth > kMaxSide || newHeight > kMaxSide ||
-      source.pixels.size() < Bytes(source.width, source.height)) {
-    return Image{};
-  }
-  if (newWidth == source.width && newHeight == source.height) return source;
-
+// The resample itself, from a source of sw x sh pixels whose rows `src`
+// gives; an empty Image when a row does not come.
+template <typename Rows>
+Image ResampleRows(const Rows& src, int sw, int sh, int colorDepth, int newWidth, int newHeight) {
   Image out;
   out.width = newWidth;
   out.height = newHeight;
-  out.colorDepth = source.colorDepth > 16 ? source.colorDepth : 24;
+  out.colorDepth = colorDepth > 16 ? colorDepth : 24;
   ReservePixels(out.pixels, Bytes(newWidth, newHeight));
   out.pixels.resize(Bytes(newWidth, newHeight));
 
-  const int sw = source.width, sh = source.height;
+  bool complete = true;
   if (newHeight == sh) {
     const ColumnPass columns(sw, newWidth);
-    for (int y = 0; y < sh; ++y) columns.Row(source.row(y), out.row(y));
-    return out;
+    for (int y = 0; y < sh && complete; ++y) {
+      const std::uint8_t* line = src(y);
+      if (line) columns.Row(line, out.row(y));
+      complete = line != nullptr;
+    }
+    return complete ? out : Image{};
   }
   // The column pass costs about twice the row pass per tap; pick the order
   // that does less work. A width that stays needs no column pass at all.
@@ -279,11 +299,29 @@ Image Resize(const Image& source, int newWidth, int newHeight) {
   const double rowsFirst = double(sw) * newHeight * ty + 2.0 * newWidth * newHeight * tx;
   const double columnsFirst = 2.0 * double(sh) * newWidth * tx + double(newWidth) * newHeight * ty;
   if (newWidth == sw || rowsFirst <= columnsFirst) {
-    RowsThenColumns(source, out);
+    complete = RowsThenColumns(src, sw, sh, out);
   } else {
-    ColumnsThenRows(source, out);
+    complete = ColumnsThenRows(src, sw, sh, out);
   }
-  return out;
+  return complete ? out : Image{};
+}
+
+}  // namespace
+
+Image Resize(const Image& source, int newWidth, int newHeight) {
+  if (!SizesValid(source.width, source.height, newWidth, newHeight) ||
+      source.pixels.size() < Bytes(source.width, source.height)) {
+    return Image{};
+  }
+  if (newWidth == source.width && newHeight == source.height) return source;
+  return ResampleRows(PictureRows{source}, source.width, source.height, source.colorDepth, newWidth, newHeight);
+}
+
+Image ResizeRows(const SourceRows& rows, int width, int height, int colorDepth, int newWidth, int newHeight) {
+  if (!rows || !SizesValid(width, height, newWidth, newHeight) || (newWidth == width && newHeight == height)) {
+    return Image{};
+  }
+  return ResampleRows(rows, width, height, colorDepth, newWidth, newHeight);
 }
 
 }  // namespace lumadex::imaging

@@ -6,6 +6,9 @@
 // grows).
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 #include "imaging/image.h"
 
 namespace lumadex::imaging {
@@ -22,5 +25,16 @@ namespace lumadex::imaging {
 // picture that keeps its size is returned as it is. Returns an empty Image
 // (width 0) when the source is empty or a new side is outside 1..32767.
 Image Resize(const Image& source, int newWidth, int newHeight);
+
+// Row y of a source picture (4 bytes a pixel), or null when it will not come.
+using SourceRows = std::function<const std::uint8_t*(int y)>;
+
+// The same resample from a picture of width x height given row by row: a
+// row is asked for when it is first needed, from the top down (a row may be
+// asked for again while it is still needed), so that the rows can come from
+// a decode still under way. The result is the one Resize gives
+// for the same pixels; an empty Image when a row does not come, the sizes
+// are outside Resize's, or the size stays.
+Image ResizeRows(const SourceRows& rows, int width, int height, int colorDepth, int newWidth, int newHeight);
 
 }  // namespace lumadex::imaging

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "common/numeric.h"
+#include "common/start_marks.h"
 #include "platform/file_store.h"
 #include "platform/password.h"
 #include "platform/profile.h"
@@ -96,6 +97,7 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  StartMark("process");
   platform::KeepStandardDescriptorsOpen();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
@@ -133,6 +135,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("lumadex32");
   QApplication::setQuitOnLastWindowClosed(false);
+  StartMark("toolkit");
 
   platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER", platform::RecordPasswordDamage);
   platform::FileRegistryStore machine(platform::MachineStorePath(platform::ProgramDir(), LUMADEX_BUILD_MACHINE_STORE),

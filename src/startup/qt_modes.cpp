@@ -10,6 +10,7 @@
 #include <iostream>
 #include <unistd.h>
 
+#include "common/start_marks.h"
 #include "config/ui/config_window.h"
 #include "platform/detached_process.h"
 #include "platform/help_viewer.h"
@@ -100,6 +101,7 @@ int QtModeRunner::runSaver() {
         break;
     }
   }
+  StartMark("protection");
   std::unique_ptr<platform::SoundPlayer> sound = platform::MakeSystemSoundPlayer();
   platform::WallpaperOptions options;
   options.screenWidth = state_.env.screenWidthPx;
@@ -107,6 +109,7 @@ int QtModeRunner::runSaver() {
   const Int32 c = state_.settings.desktopColor;  // red in the low byte
   options.background = (static_cast<std::uint32_t>(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);
+  StartMark("sound-wallpaper");
   saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
   if (guard) window.attachToGuard(std::move(guard));
   if (plan.way == LockWay::DesktopLocker || plan.way == LockWay::NotLocked) window.runWithoutLock(plan.notice);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "common/start_marks.h"
 #include "common/text.h"
 #include "platform/file_store.h"
 #include "platform/system_facts.h"
@@ -253,6 +254,7 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
     env.loading = false;
 
     // 20. Hand control to the mode.
+    StartMark("settings-queue");
     if (env.runMode == RunMode::None) return 0;
     RequireSupportFiles(env.installPath);
     switch (env.runMode) {

@@ -291,6 +291,142 @@ TEST_F(PreparationTest, AHugeFittedSizeStaysWithinThePixelBudget) {
   EXPECT_LT(usage.ru_maxrss, 256 * 1024);
 }
 
+// The saver decodes a JPEG that is fitted smaller on a second thread while
+// it resamples the finished rows. The picture, its cached facts and the
+// thumbnail are the same as when the two run one after the other, whether
+// the cache is made anew or taken, for every kind of file and fit; a turned
+// picture, whose rows do not come in the order they are shown, also comes
+// out the same.
+TEST_F(PreparationTest, DecodingBesideTheFitGivesTheSamePictureAndFacts) {
+  struct Case {
+    const char* name;
+    int w, h;
+    testing::JpegKind kind;
+    bool progressive;
+    int orientation;
+    Int16 method, fixedW, fixedH;  // method 0: the defaults (proportional into the screen)
+  };
+  using testing::JpegKind;
+  const Case cases[] = {
+      {"colour", 2560, 1920, JpegKind::kColor, false, 1, 0, 0, 0},
+      {"odd sizes", 2001, 1335, JpegKind::kColor, false, 1, 0, 0, 0},
+      {"grey", 1800, 1000, JpegKind::kGrey, false, 1, 0, 0, 0},
+      {"cmyk", 1300, 1000, JpegKind::kCmykAdobe, false, 1, 0, 0, 0},
+      {"progressive", 1700, 1300, JpegKind::kColor, true, 1, 0, 0, 0},
+      {"turned", 1600, 2400, JpegKind::kColor, false, 6, 0, 0, 0},
+      {"stretched, one side grows", 1200, 900, JpegKind::kColor, false, 1, 1, 1000, 100},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    testing::JpegSpec spec{k.w, k.h, Photo(k.w, k.h), k.kind, 90, k.progressive};
+    if (k.orientation != 1) spec.app1 = testing::ExifApp1(k.orientation);
+    const std::string file = std::string(k.name) + ".jpg";
+    queue::test::writeFile(world.dir / file, testing::MakeJpeg(spec));
+    int slots[2];
+    for (int& slot : slots) {
+      ASSERT_EQ(world.add(file), -1);
+      slot = queue::SlotOf(world.state.header, world.state.header.count);
+      if (k.method != 0) {
+        ASSERT_TRUE(queue::ReadEntry(world.state, world.env.queueFilePath, slot));
+        world.state.entry.resizeMethod = k.method;
+        world.state.entry.resizeTarget = 1;
+        world.state.entry.fixedWidth = k.fixedW;
+        world.state.entry.fixedHeight = k.fixedH;
+        ASSERT_TRUE(queue::WriteEntry(world.state, world.env.queueFilePath, slot));
+      }
+    }
+    for (const char* pass : {"cache made", "cache taken"}) {
+      SCOPED_TRACE(pass);
+      Picbuf results[2];
+      for (int i = 0; i < 2; ++i) {
+        PrepareContext c = ctx();
+        c.decodeBesideFit = i == 0;
+        working.clear();
+        ASSERT_TRUE(PrepareNextImage(c, slots[i]));
+        results[i].set(working.picture(), working.fileWidth(), working.fileHeight());
+      }
+      const Image& beside = results[0].picture();
+      const Image& after = results[1].picture();
+      EXPECT_LT(beside.width, k.w);
+      EXPECT_EQ(beside.width, after.width);
+      EXPECT_EQ(beside.height, after.height);
+      EXPECT_EQ(beside.colorDepth, after.colorDepth);
+      EXPECT_TRUE(beside.palette == after.palette);
+      EXPECT_EQ(results[0].fileWidth(), results[1].fileWidth());
+      EXPECT_EQ(results[0].fileHeight(), results[1].fileHeight());
+      EXPECT_TRUE(beside.pixels == after.pixels) << "the pixels differ";
+      queue::QueueEntry a = stored(slots[0]), b = stored(slots[1]);
+      EXPECT_EQ(a.width, b.width);
+      EXPECT_EQ(a.height, b.height);
+      EXPECT_EQ(a.colorDepth, b.colorDepth);
+      EXPECT_TRUE(a.thumbnail == b.thumbnail);
+    }
+  }
+}
+
+// A key while the decode runs beside the fit ends both at once, wherever it
+// comes: nothing is left behind, and the second thread is gone (a thread
+// left writing into freed rows is what the sanitizer runs catch).
+TEST_F(PreparationTest, AStopEndsTheDecodeBesideTheFitAtOnce) {
+  int slot = addJpeg("big.jpg", 2001, 1335);  // decoded at 751 x 501, fitted to 640 x 427
+  work.saverWindowLoaded = true;
+  int calls = 0;
+  onEvents = [&] { ++calls; };
+  PrepareContext c = ctx();
+  ASSERT_TRUE(PrepareNextImage(c, slot));  // makes the cached facts
+  working.clear();
+  calls = 0;
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  const int total = calls;
+  ASSERT_GE(total, 3);  // at least one during the decode, and after the fit and the gamma
+  for (int stopAt : {1, 2}) {
+    SCOPED_TRACE("stop at event call " + std::to_string(stopAt) + " of " + std::to_string(total));
+    working.clear();
+    calls = 0;
+    int after = 0;
+    onEvents = [&] {
+      if (++calls == stopAt) work.stopRequested = true;
+      if (calls > stopAt) ++after;
+    };
+    const int unloadsBefore = unloads;
+    EXPECT_FALSE(PrepareNextImage(c, slot));
+    EXPECT_EQ(unloads, unloadsBefore + 1);
+    // Events run again only while the stopped decode winds up its row.
+    EXPECT_LE(after, 2) << "work went on after the key";
+    EXPECT_EQ(working.contents(), 0);
+    EXPECT_EQ(scratch.contents(), 0);
+    EXPECT_FALSE(work.preparing);
+    EXPECT_EQ(work.callbackDepth, 0);
+    work.stopRequested = false;
+    onEvents = nullptr;
+  }
+  ASSERT_TRUE(PrepareNextImage(c, slot));
+  EXPECT_EQ(working.xresolution(), 640);
+  EXPECT_EQ(working.yresolution(), 427);
+}
+
+// A file that ends early comes out beside the fit as it does without it.
+TEST_F(PreparationTest, ATruncatedJpegEndsBesideTheFitAsWithout) {
+  std::vector<std::uint8_t> whole = testing::MakeJpeg({2560, 1920, Photo(2560, 1920), testing::JpegKind::kColor, 90});
+  whole.resize(whole.size() / 2);
+  queue::test::writeFile(world.dir / "cut.jpg", whole);
+  bool outcome[2];
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_EQ(world.add("cut.jpg"), -1);
+    const int slot = queue::SlotOf(world.state.header, world.state.header.count);
+    PrepareContext c = ctx();
+    c.decodeBesideFit = i == 0;
+    working.clear();
+    outcome[i] = PrepareNextImage(c, slot);
+    EXPECT_EQ(working.contents(), outcome[i] ? 1 : 0);
+    EXPECT_FALSE(work.preparing);
+    EXPECT_EQ(work.callbackDepth, 0);
+    EXPECT_FALSE(world.env.loading);
+  }
+  EXPECT_EQ(outcome[0], outcome[1]);
+  EXPECT_FALSE(outcome[0]);
+}
+
 // A large file is read a piece at a time with events let through, so a key
 // during the read breaks it off at once instead of after the whole file.
 TEST_F(PreparationTest, InputDuringALongReadBreaksItOff) {

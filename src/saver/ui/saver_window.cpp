@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "common/start_marks.h"
 #include "common/text.h"
 #include "saver/ui/colors.h"
 #include "imaging/display_colors.h"
@@ -99,6 +100,7 @@ void SaverWindow::start() {
   moves_.startAt(QCursor::pos().x(), QCursor::pos().y());
   if (isSet(svc_.state.settings.useGreenTime)) stopChanging_.start();
   arrange();
+  StartMark("backdrop");
   showFirstImage();
 }
 
@@ -113,6 +115,11 @@ void SaverWindow::arrange() {
   Int16 seconds = svc_.state.settings.changeSeconds;
   longInterval_ = seconds > 32;
   changeTimer_.setInterval(longInterval_ ? seconds * 10 : seconds * 1000);
+  // Benchmarks of many changes set a shorter interval, in milliseconds.
+  if (const char* ms = std::getenv("LUMADEX32_CHANGE_MS"); ms && std::atoi(ms) > 0) {
+    longInterval_ = false;
+    changeTimer_.setInterval(std::atoi(ms));
+  }
 }
 
 void SaverWindow::layoutMonitors() {
@@ -285,6 +292,7 @@ void SaverWindow::showFirstImage() {
       return;
     }
   }
+  StartMark("prepared");
   show();
   raise();
   activateWindow();
@@ -421,6 +429,7 @@ void SaverWindow::paintImage() {
     wallpaperBuf_.set(primary.working.picture());
     wallpaperPending_ = true;
   }
+  RepeatMark("change");
   // Each monitor plans its own effect and placement on its own size; one
   // sound plays for the change, the first that a new picture brings.
   std::string sound;
@@ -512,6 +521,7 @@ void SaverWindow::startChangeTimer() {
 }
 
 void SaverWindow::finishPaint() {
+  RepeatMark("change-done");
   startChangeTimer();
   update();
   for (auto& m : monitors_) {
@@ -557,6 +567,7 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
                      wrongPassword_ && typed_ == 0 ? QString("Wrong password")
                                                    : QString(std::min(typed_, 64), QChar(0x25CF)));
   }
+  StartMark("first-paint");
 }
 
 void SaverWindow::input() {
