@@ -21,7 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "support/private_session.h"
+#include "support/private_session_bus.h"
+#include "support/private_x_server.h"
 
 namespace {
 
@@ -158,9 +159,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Xvfb could not be started\n");
     return 1;
   }
-  s.bus = busDaemon.start();
   char tmpl[] = "/tmp/lumadex-bench-XXXXXX";
   s.home = ::mkdtemp(tmpl);
+  s.bus = busDaemon.start(s.home);
   Screen screen(s.display);
   if (!screen.ok() || Tool(s, "demo '" + s.home + "/demo'") != 0 ||
       Tool(s, "settings set QueueName '" + s.home + "/demo/demo.qu2'") != 0) {
