@@ -12,16 +12,23 @@ namespace lumadex::config {
 
 const std::vector<FileType>& ImageFileTypes() {
   static const std::vector<FileType> types = {
-      {"All Bitmaps", "*.BMP;*.GIF;*.PCX;*.TGA;*.TIF;*.JPG;*.PNG;*.RLE;*.ICO"},
+      {"All Bitmaps",
+       "*.BMP;*.GIF;*.PCX;*.TGA;*.TIF;*.JPG;*.PNG;*.RLE;*.ICO;*.JPEG;*.JPE;*.JFIF;*.TIFF;*.WEBP;*.AVIF;*.HEIC;"
+       "*.HEIF;*.HIF;*.JXL"},
       {"Windows Bitmap .BMP", "*.BMP"},
       {"Compuserve .GIF", "*.GIF"},
       {"ZSoft .PCX", "*.PCX"},
       {"Targa .TGA", "*.TGA"},
-      {"Tagged Info .TIF", "*.TIF"},
-      {"JPEG .JPG", "*.JPG"},
+      {"Tagged Info .TIF", "*.TIF;*.TIFF"},
+      {"JPEG .JPG", "*.JPG;*.JPEG;*.JPE;*.JFIF"},
       {"Internet .PNG", "*.PNG"},
       {"Windows Compressed .RLE", "*.RLE"},
       {"Windows Icon .ICO", "*.ICO"},
+      // Today's formats, after the original ten.
+      {"WebP .WEBP", "*.WEBP"},
+      {"AVIF .AVIF", "*.AVIF"},
+      {"HEIF .HEIC", "*.HEIC;*.HEIF;*.HIF"},
+      {"JPEG XL .JXL", "*.JXL"},
   };
   return types;
 }

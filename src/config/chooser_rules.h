@@ -28,7 +28,8 @@ struct FileType {
   std::string pattern;  // patterns separated by ";"
 };
 
-// The ten image types of "Add Image", "All Bitmaps" first.
+// The image types of "Add Image": "All Bitmaps" first, the original nine
+// one by one, then the newer formats.
 const std::vector<FileType>& ImageFileTypes();
 
 // What the caller knows when the chooser opens.

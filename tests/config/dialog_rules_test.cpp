@@ -136,7 +136,7 @@ TEST(ChooserRules, SetUpPerMode) {
   ChooserSetup add = SetUpChooser(kAddImageChooser, in, Exists);
   EXPECT_EQ(add.caption, "Add Image");
   EXPECT_EQ(add.helpContext, 13);
-  EXPECT_EQ(add.types.size(), 10u);
+  EXPECT_EQ(add.types.size(), 14u);  // the original ten, then WebP, AVIF, HEIF, JPEG XL
   EXPECT_TRUE(add.multiSelect && add.previewShown && add.tilingShown && add.autoPreviewShown && add.tiled);
   EXPECT_EQ(add.startFolder, "/pics");
 
@@ -177,8 +177,11 @@ TEST(ChooserRules, PatternsMatchWithoutRegardToCase) {
   EXPECT_TRUE(MatchesTypePattern("beach.jpg", "*.JPG"));
   EXPECT_TRUE(MatchesTypePattern("BEACH.Png", all));
   EXPECT_TRUE(MatchesTypePattern("a.b.gif", all));
-  EXPECT_FALSE(MatchesTypePattern("beach.jpeg", all));
+  // The longer names of the old types and today's formats are pictures too.
+  for (const char* name : {"beach.jpeg", "scan.TIFF", "web.webp", "phone.HEIC", "x.avif", "y.jxl"})
+    EXPECT_TRUE(MatchesTypePattern(name, all)) << name;
   EXPECT_FALSE(MatchesTypePattern("notes.txt", all));
+  EXPECT_FALSE(MatchesTypePattern("beach.jpg.txt", all));
   EXPECT_TRUE(MatchesTypePattern("Old.QUE", "*.qu2;*.que"));
   EXPECT_TRUE(MatchesTypePattern("x1.wav", "x?.wav"));
   EXPECT_FALSE(MatchesTypePattern("x12.wav", "x?.wav"));
