@@ -119,6 +119,19 @@ TEST_F(QueueListWidgetTest, ClickAndDeleteKeyRemoveTheRowWithOneAnswer) {
   EXPECT_FALSE(window->action("deleteImage")->isEnabled());
 }
 
+// The move arrows answer any mouse button, the right one too.
+TEST_F(QueueListWidgetTest, TheRightButtonOnTheUpArrowMovesTheRow) {
+  makeFiles({"a.bmp", "b.bmp", "c.bmp"});
+  open();
+  clickRow(3);
+  auto* up = window->findChild<QLabel*>("moveUp");
+  ASSERT_TRUE(up->isVisible());
+  QTest::mousePress(up, Qt::RightButton, {}, up->rect().center());
+  QTRY_COMPARE_WITH_TIMEOUT(filePaths()[1], dir.file("c.bmp"), 2000);
+  QTest::mouseRelease(up, Qt::RightButton, {}, up->rect().center());
+  EXPECT_EQ(selectedRows(), std::vector<int>{2});
+}
+
 TEST_F(QueueListWidgetTest, ArrowKeysLeaveOneRowSelected) {
   makeFiles({"a.bmp", "b.bmp", "c.bmp", "d.bmp"});
   open();

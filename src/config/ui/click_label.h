@@ -15,6 +15,9 @@ class ClickLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // The move arrows answer every mouse button; the other pictures the left one.
+  void setAnyButton(bool any) { anyButton_ = any; }
+
  signals:
   void pressed();
   void released();
@@ -23,13 +26,17 @@ class ClickLabel : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) emit pressed();
+    if (takes(e)) emit pressed();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
-    if (e->button() != Qt::LeftButton) return;
+    if (!takes(e)) return;
     emit releasedAnywhere();
     if (rect().contains(e->position().toPoint())) emit released();
   }
+
+ private:
+  bool takes(const QMouseEvent* e) const { return anyButton_ || e->button() == Qt::LeftButton; }
+  bool anyButton_ = false;
 };
 
 }  // namespace lumadex::config::ui

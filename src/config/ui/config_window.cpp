@@ -200,6 +200,7 @@ void ConfigWindow::buildQueueList(QFrame* images) {
     inactiveArrows_[i]->setPixmap(DrawPicture(inactive[i], side, side, ratio));
     arrows_[i] = Place(new ClickLabel(images), names[i], {x, ys[i], side, side});
     arrows_[i]->setPixmap(DrawPicture(active[i], side, side, ratio));
+    arrows_[i]->setAnyButton(true);
     arrows_[i]->hide();
   }
   listPopup_ = new QMenu(this);
