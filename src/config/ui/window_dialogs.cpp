@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "config/ui/sound_form.h"
+
 namespace lumadex::config::ui {
 
 namespace {
@@ -25,19 +27,74 @@ std::optional<AddImageChoice> WindowCommandDialogs::chooseImagesToAdd(const std:
   return AddImageChoice{text, tiled};
 }
 
-queue::DeleteChoice WindowCommandDialogs::askDelete(const std::string& path) {
-  QMessageBox box(QMessageBox::Question, "Delete Image", QString::fromStdString("Delete " + path + "?"),
-                  QMessageBox::NoButton, parent_);
-  box.setObjectName("deleteImageBox");
-  QPushButton* queueOnly = box.addButton("From &Queue Only", QMessageBox::AcceptRole);
-  QPushButton* disk = box.addButton("From Queue and &Disk", QMessageBox::DestructiveRole);
-  QPushButton* cancel = box.addButton(QMessageBox::Cancel);
-  box.setDefaultButton(queueOnly);
-  box.setEscapeButton(cancel);
-  box.exec();
-  if (box.clickedButton() == queueOnly) return queue::DeleteChoice::QueueOnly;
-  if (box.clickedButton() == disk) return queue::DeleteChoice::QueueAndDisk;
-  return queue::DeleteChoice::Cancel;
+queue::DeleteChoice WindowCommandDialogs::askDelete(const std::string&) {
+  DeleteForm form(parent_, severalSelected && severalSelected());
+  form.exec();
+  return form.choice();
+}
+
+void WindowCommandDialogs::soundOptions(int mode, const std::vector<int>& positions) {
+  if (!services) return;
+  SoundForm form(parent_, services(), mode, positions);
+  if (form.closesAtOnce()) return;
+  form.exec();
+}
+
+bool WindowCommandDialogs::askGamma() {
+  if (!services) return false;
+  GammaCorr dialog(parent_, services());
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void WindowCommandDialogs::defaultOrigin() {
+  if (!services) return;
+  OriginDialog dialog(parent_, services());
+  dialog.exec();
+}
+
+void WindowCommandDialogs::temporaryFolder() {
+  if (!services) return;
+  TempFolderDialog dialog(parent_, services(), ChooseTempFolder);
+  dialog.exec();
+}
+
+void WindowCommandDialogs::about() {
+  AboutWindow window(thumbnails_ ? static_cast<QWidget*>(thumbnails_.data()) : parent_);
+  window.exec();
+}
+
+void WindowCommandDialogs::showThumbnails() {
+  if (!services || !browserWiring) return;
+  if (thumbnails_) {
+    thumbnails_->showNormal();
+    thumbnails_->raise();
+    return;
+  }
+  BrowserWiring w = browserWiring();
+  if (!w.chooseImage) {
+    w.chooseImage = [this] {
+      auto chosen = chooseImagesToAdd(services().queue.imageFolder, false);
+      return chosen ? chosen->files : std::string();
+    };
+  }
+  w.askDelete = [this] {
+    DeleteForm form(thumbnails_, false);
+    form.exec();
+    return form.choice();
+  };
+  w.about = [this] { about(); };
+  thumbnails_ = new ThumbnailWindow(nullptr, services(), std::move(w));
+  thumbnails_->start();
+}
+
+void WindowCommandDialogs::showMessageWindow(const std::string& text) {
+  if (!message_) message_ = new MessageWindow(parent_);
+  message_->showText(text, positionWindow ? positionWindow() : nullptr);
+}
+
+void WindowCommandDialogs::closeMessageWindow() {
+  if (message_) message_->deleteLater();
+  message_ = nullptr;
 }
 
 std::optional<std::string> WindowQueueFileChooser::choose(queue::ChooserMode mode, const std::string& folder,

@@ -3,14 +3,20 @@
 //
 // Stand-in dialogs for the configuration window until its own image dialogs
 // exist: Qt's file dialog for the add-image and queue-file choosers, a
-// three-button question for deleting, and nothing at all for the resize,
-// position, sound, gamma, default-origin, temporary-folder and about
-// dialogs and the message window (those commands then change nothing).
+// the program's own windows for the delete, sound, gamma, default-origin,
+// temporary-folder and about dialogs, the message window and the
+// thumbnail browser.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 #include "config/command_dialogs.h"
+#include "config/ui/dialog_services.h"
+#include "config/ui/small_dialogs.h"
+#include "config/ui/thumbnail_window.h"
 #include "queue/chooser.h"
 
 namespace lumadex::config::ui {
@@ -24,18 +30,32 @@ class WindowCommandDialogs : public CommandDialogs {
   std::optional<ResizeChoice> askResize(const queue::QueueEntry&) override { return std::nullopt; }
   std::optional<DefaultResize> askDefaultResize(const DefaultResize&) override { return std::nullopt; }
   void positionImage(int, int) override {}
-  void soundOptions(int, const std::vector<int>&) override {}
-  bool askGamma() override { return false; }
-  void defaultOrigin() override {}
-  void temporaryFolder() override {}
-  void about() override {}
-  void showThumbnails() override {}
-  void showMessageWindow(const std::string&) override {}
-  void closeMessageWindow() override {}
+  void soundOptions(int mode, const std::vector<int>& positions) override;
+  bool askGamma() override;
+  void defaultOrigin() override;
+  void temporaryFolder() override;
+  void about() override;
+  void showThumbnails() override;
+  void showMessageWindow(const std::string& text) override;
+  void closeMessageWindow() override;
+
+  // What the image dialogs and the thumbnail browser reach, given by the
+  // configuration window once its list exists.
+  std::function<DialogServices()> services;
+  std::function<BrowserWiring()> browserWiring;
+  // True while the delete dialog is asked about several rows.
+  std::function<bool()> severalSelected;
+  // The position window, while an image is positioned (the message window
+  // then has its OK button and sits over it).
+  std::function<QWidget*()> positionWindow;
+  ThumbnailWindow* thumbnails() const { return thumbnails_; }
+  MessageWindow* messageWindow() const { return message_; }
 
  private:
   QWidget* parent_;
   platform::Dialogs& boxes_;
+  QPointer<ThumbnailWindow> thumbnails_;
+  QPointer<MessageWindow> message_;
 };
 
 class WindowQueueFileChooser : public queue::QueueFileChooser {
