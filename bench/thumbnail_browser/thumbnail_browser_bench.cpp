@@ -134,7 +134,10 @@ int main(int argc, char** argv) {
     b->browser().refresh();
     QApplication::processEvents();
     row.push_back(ms(Clock::now() - t0));
-    if (loaded != 20 || b->cellsLoaded() != 25) {
+    // The cells show the stored thumbnails, not the black cell of a failure.
+    const QImage shown = b->cell(1)->pixmap().toImage();
+    const bool drawn = !shown.isNull() && qRed(shown.pixel(shown.width() / 2, shown.height() / 2)) > 100;
+    if (loaded != 20 || b->cellsLoaded() != 25 || !drawn) {
       std::fprintf(stderr, "cells loaded: %d then %d\n", loaded, b->cellsLoaded());
       return 1;
     }
