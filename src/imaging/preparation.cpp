@@ -609,8 +609,12 @@ void PrepareThumbnailCell(ThumbnailCellContext& cell, int position) {
           return;
         }
         if (MakeThumbnail(ctx, buffer, ctx.scratch)) {
+          // Only the cached facts go back, under the entry's lock, so that an
+          // edit of the same entry made meanwhile by another window or
+          // process is never reverted.
+          const queue::EntryCacheFacts facts{e.fileTime, e.colorDepth, e.width, e.height, e.infoValid, e.thumbnail};
           for (int i = 0; i < queue::kRecordTries; ++i)
-            if (queue::WriteEntry(q, ctx.env.queueFilePath, slot)) break;
+            if (queue::PatchEntryCache(ctx.env.queueFilePath, slot, path, facts)) break;
           ctx.work.entryChanged = false;
         }
         ctx.scratch.clear();

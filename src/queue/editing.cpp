@@ -12,6 +12,7 @@
 #include "queue/messages.h"
 #include "queue/record_file.h"
 #include "queue/record_io.h"
+#include "queue/trash.h"
 
 namespace lumadex::queue {
 
@@ -202,7 +203,8 @@ bool DeleteEntry(QueueContext& ctx, int p, DeleteChoice choice) {
   const bool read = ReadEntry(st, ctx.env.queueFilePath, slot);
   const std::string entryPath = read ? trimBlanks(st.entry.path) : std::string();
   if (read && choice == DeleteChoice::QueueAndDisk) {
-    if (FileExists(entryPath) == -1 && ::unlink(entryPath.c_str()) != 0)
+    // To the trash, so that a mistaken answer can be undone.
+    if (FileExists(entryPath) == -1 && MoveToTrash(entryPath) != 0)
       ctx.dialogs.message(messages::cannotDelete(entryPath));
   }
   // Another editor may have moved the entry since this one read the header:

@@ -232,7 +232,15 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
 
     // 17.
     env.listSeparator = " ";
+    // The wallpaper bitmap lives in the data folder, unless the user chose a
+    // temporary folder in the configuration window (the only writer of
+    // "TempDirectory") and that folder still exists.
     env.wallpaperBitmapPath = env.userDataDirectory + "/ostrel32.bmp";
+    runStep([&] {
+      const std::string chosen = settings::ReadOwnSetting(reg, env, "TempDirectory", "");
+      if (!chosen.empty() && PathExists(chosen) == -1)
+        env.wallpaperBitmapPath = stripTrailingSlashes(chosen) + "/ostrel32.bmp";
+    });
     // The untitled queue and the wallpaper bitmap are made there.
     runStep([&] { platform::MakeDirs(env.userDataDirectory); });
 

@@ -211,6 +211,7 @@ TEST_F(ListCommandsTest, DeletingTwoOfFiveAsksOnceAndKeepsTheRestInOrder) {
   click({2, 4});
   list.setFocusRow(4);
   dialogs.deletes = {queue::DeleteChoice::QueueAndDisk};
+  ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);  // the trash of this test
   commands.keyMap({ListKey::Delete, false, false});
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0], "delete " + dir.file("d.bmp"));

@@ -146,7 +146,9 @@ TEST(DeleteEntry, RemovesTheItemAndOptionallyTheFile) {
   QueueWorld w;
   ASSERT_TRUE(OpenCurrentQueue(w.ctx));
   for (const char* n : {"1.bmp", "2.bmp", "3.bmp", "4.bmp", "5.bmp"}) ASSERT_EQ(w.add(n), -1);
+  ::setenv("XDG_DATA_HOME", (w.dir.path() + "/data").c_str(), 1);  // the trash of this test
   DeleteEntry(w.ctx, 4, DeleteChoice::QueueAndDisk);
+  ::unsetenv("XDG_DATA_HOME");
   EXPECT_EQ(w.observer.removed, std::vector<int>{4});
   EXPECT_FALSE(std::filesystem::exists(w.dir / "4.bmp"));
   EXPECT_EQ(queuedPaths(w),

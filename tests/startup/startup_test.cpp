@@ -189,9 +189,12 @@ TEST_F(StartupTest, TemporaryFolderFallsBackToTheSupportFolder) {
   settings::WriteOwnSetting(reg, state.env, "TempDirectory", dir.file("gone"));
   run("/s");
   EXPECT_EQ(state.env.tempDirectory, install);
+  EXPECT_EQ(state.env.wallpaperBitmapPath, state.env.userDataDirectory + "/ostrel32.bmp");
   settings::WriteOwnSetting(reg, state.env, "TempDirectory", dir.path() + "//");
   run("/s");
   EXPECT_EQ(state.env.tempDirectory, dir.path());
+  // A folder the user chose holds the wallpaper bitmap from this start on.
+  EXPECT_EQ(state.env.wallpaperBitmapPath, dir.path() + "/ostrel32.bmp");
 }
 
 TEST_F(StartupTest, SettingsAndQueueLoadOutsideTheConfigurationWindow) {

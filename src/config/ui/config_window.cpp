@@ -170,6 +170,23 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   buildMenus();
   qtList_ = std::make_unique<QtQueueList>(queueList_);
   listCommands_ = std::make_unique<ListCommands>(coreCtx_, core_, queueCtx_, *qtList_, *s_.commandDialogs, *this);
+  if (ownDialogs_) {
+    ownDialogs_->services = [this] { return dialogServices(); };
+    ownDialogs_->severalSelected = [this] { return listCommands_->SeveralSelected(); };
+    ownDialogs_->browserWiring = [this] {
+      BrowserWiring w;
+      w.queue = &queueCtx_;
+      w.list = qtList_.get();
+      w.configWindow = this;
+      w.companionLocked = [this] { return core_.companionRefuses(); };
+      w.firstVisibleIndex = [this] {
+        const QModelIndex top = queueList_->indexAt(QPoint(0, 0));
+        return top.isValid() ? top.row() : 0;
+      };
+      w.closed = [this] { core_.state().thumbnailsOpen = false; };
+      return w;
+    };
+  }
   queueCtx_.observer = listCommands_.get();
   wireCommands();
   wirePropertiesPanel();

@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The thumbnail browser, the sound, delete and gamma dialogs and the small
+// windows on the offscreen platform.
+#include <QApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "config/queue_list.h"
+#include "config/ui/small_dialogs.h"
+#include "config/ui/sound_form.h"
+#include "config/ui/thumbnail_window.h"
+#include "imaging/store.h"
+#include "platform/recording_sound_player.h"
+#include "queue/context.h"
+#include "queue/editing.h"
+#include "queue/lifecycle.h"
+#include "queue/paths.h"
+#include "queue/record_io.h"
+#include "support/temp_dir.h"
+
+namespace lumadex::config::ui {
+namespace {
+
+QApplication& App() {
+  static int argc = 1;
+  static char name[] = "browser_dialogs_tests";
+  static char* argv[] = {name, nullptr};
+  static QApplication* a = new QApplication(argc, argv);
+  return *a;
+}
+
+imaging::Image Solid(int w, int h, imaging::Rgb c) {
+  imaging::Image img;
+  img.width = w;
+  img.height = h;
+  img.colorDepth = 24;
+  img.pixels.resize(static_cast<size_t>(w) * h * 4);
+  for (size_t i = 0; i < img.pixels.size(); i += 4) imaging::PutPixel(&img.pixels[i], c);
+  return img;
+}
+
+void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  lumadex::testing::WriteText(path, std::string(bytes.begin(), bytes.end()));
+}
+
+void WriteBmp(const std::string& path, int w, int h, imaging::Rgb c) {
+  auto bytes = imaging::StoreBmp(Solid(w, h, c));
+  ASSERT_TRUE(bytes);
+  WriteBytes(path, bytes.value());
+}
+
+class BrowserDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    App();
+    env.screenWidthPx = 640;
+    env.screenHeightPx = 480;
+    env.windowsDirectory = dir.path();
+    env.userDataDirectory = dir.path();
+    env.installPath = dir.path();
+    env.queueFilePath = dir.file("show.qu2");
+    env.runMode = RunMode::Configure;
+  }
+  void TearDown() override {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  }
+  DialogServices services() { return {env, values, queue, work, reg, boxes, "", nullptr, &sound}; }
+  queue::QueueContext queueContext() { return {env, queue, boxes, nullptr, {}, nullptr, {}, {}}; }
+  // A queue with one picture of w x h; its slot.
+  int queueWithPicture(int w, int h, imaging::Rgb c, const char* name = "p.bmp") {
+    queue::QueueContext ctx = queueContext();
+    EXPECT_TRUE(queue::OpenCurrentQueue(ctx));
+    const std::string file = dir.file(name);
+    WriteBmp(file, w, h, c);
+    queue::SplitPath(file, queue.pathParts);
+    EXPECT_EQ(queue::AddImage(ctx), -1);
+    return queue::SlotOf(queue.header, queue.header.count);
+  }
+
+  lumadex::testing::TempDir dir;
+  platform::MemoryRegistryStore user, machine;
+  platform::Registry reg{user, machine};
+  Environment env;
+  settings::SettingsValues values;
+  queue::QueueState queue;
+  imaging::ImageWorkFlags work;
+  platform::ScriptedDialogs boxes;
+  platform::RecordingSoundPlayer sound;
+};
+
+template <typename W>
+W* Child(QWidget* parent, const char* name) {
+  W* w = parent->findChild<W*>(name);
+  EXPECT_NE(w, nullptr) << name;
+  return w;
+}
+
+std::string Text(QWidget* parent, const char* name) {
+  auto* l = Child<QLabel>(parent, name);
+  return l ? l->text().toStdString() : std::string("<none>");
+}
+
+
+std::string Setting(const platform::Registry& reg, const char* name) {
+  return platform::ReadAppSetting(reg, "Halvoran", "Lumadex32", name, "<unset>");
+}
+
+TEST_F(BrowserDialogs, DeleteFormTextsAndAnswers) {
+  DeleteForm several(nullptr, true);
+  EXPECT_EQ(Child<QGroupBox>(&several, "Frame1")->title().toStdString(), "Delete Image Files");
+  EXPECT_EQ(Text(&several, "Label1"), "Multiple files selected");
+  EXPECT_FALSE(Child<QLabel>(&several, "Label1")->isHidden());
+  DeleteForm one(nullptr, false);
+  EXPECT_EQ(Child<QGroupBox>(&one, "Frame1")->title().toStdString(), "Delete Image File");
+  EXPECT_TRUE(Child<QLabel>(&one, "Label1")->isHidden());
+  one.show();
+  QTest::keyClick(&one, Qt::Key_Escape);
+  EXPECT_EQ(one.choice(), queue::DeleteChoice::Cancel);
+  DeleteForm ok(nullptr, false);
+  ok.show();
+  Child<QPushButton>(&ok, "Command1")->click();
+  EXPECT_EQ(ok.choice(), queue::DeleteChoice::QueueOnly);
+}
+
+TEST_F(BrowserDialogs, GammaWithoutItsPictureShowsAWhiteSquareAndStoresTheSliderValue) {
+  values.gammaCorrection = 1.0f;
+  GammaCorr g(nullptr, services());
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_EQ(boxes.messages()[0], kGammaFileMissing);
+  EXPECT_EQ(g.slider()->value(), 100);
+  EXPECT_EQ(g.text()->text().toStdString(), "1.00");
+  EXPECT_EQ(g.shown().pixel(10, 10), qRgb(255, 255, 255));
+  g.slider()->setValue(1);
+  EXPECT_EQ(g.text()->text().toStdString(), "0.01");
+  g.accept();
+  EXPECT_FLOAT_EQ(values.gammaCorrection, 0.01f);
+  EXPECT_EQ(Setting(reg, "GammaCorrection"), "0.01");
+}
+
+TEST_F(BrowserDialogs, GammaCancelKeepsTheValueAfterTheSliderMoved) {
+  values.gammaCorrection = 0.5f;
+  GammaCorr g(nullptr, services());
+  g.slider()->setValue(150);
+  EXPECT_EQ(g.text()->text().toStdString(), "1.50");
+  g.slider()->setValue(50);
+  // White stays white whatever the correction; the copy is remade each time.
+  EXPECT_EQ(g.shown().pixel(0, 0), qRgb(255, 255, 255));
+  QTest::keyClick(&g, Qt::Key_Escape);
+  EXPECT_FLOAT_EQ(values.gammaCorrection, 0.5f);
+  EXPECT_EQ(Setting(reg, "GammaCorrection"), "<unset>");
+}
+
+TEST_F(BrowserDialogs, GammaCorrectsTheInstalledPictureAsLoaded) {
+  env.installPath = LUMADEX_BUILD_SUPPORT_DIR;
+  values.gammaCorrection = 1.0f;
+  GammaCorr g(nullptr, services());
+  EXPECT_TRUE(boxes.messages().empty());
+  ASSERT_GT(g.loaded().width, 0);
+  const QImage asLoaded = ToQImage(g.loaded());
+  EXPECT_EQ(g.shown(), asLoaded);
+  g.slider()->setValue(50);
+  const QImage lighter = g.shown();
+  EXPECT_NE(lighter, asLoaded);
+  g.slider()->setValue(100);
+  EXPECT_EQ(g.shown(), asLoaded);  // corrected from the picture as loaded, never twice
+}
+
+TEST_F(BrowserDialogs, OriginDialogLimitsAndStores) {
+  values.defaultOriginX = 5;
+  values.defaultOriginY = 0;
+  {
+    OriginDialog d(nullptr, services());
+    EXPECT_EQ(d.left()->text().toStdString(), "5");
+    d.left()->setText("40000");
+    d.top()->setText("-7");
+    Child<QPushButton>(&d, "Command1")->click();
+    EXPECT_EQ(d.left()->text().toStdString(), "32000");
+  }
+  EXPECT_EQ(values.defaultOriginX, 32000);
+  EXPECT_EQ(values.defaultOriginY, -7);
+  EXPECT_EQ(Setting(reg, "DefaultWallpaperOriginX"), "32000");
+  EXPECT_EQ(Setting(reg, "DefaultWallpaperOriginY"), "");
+  OriginDialog cancel(nullptr, services());
+  cancel.left()->setText("12");
+  Child<QPushButton>(&cancel, "Command2")->click();
+  EXPECT_EQ(values.defaultOriginX, 32000);
+}
+
+TEST_F(BrowserDialogs, TempFolderDialogStoresTheChosenFolderOrTheOneInUse) {
+  env.tempDirectory = dir.path();
+  std::filesystem::create_directories(dir.file("t"));
+  {
+    TempFolderDialog d(nullptr, services(), [&](QWidget*) { return dir.file("t"); });
+    d.change();
+    EXPECT_NE(d.textLabel()->text().toStdString().find("\n" + dir.file("t") + "\n"), std::string::npos);
+    d.accept();
+  }
+  EXPECT_EQ(env.tempDirectory, dir.file("t"));
+  EXPECT_EQ(Setting(reg, "TempDirectory"), dir.file("t"));
+  TempFolderDialog none(nullptr, services(), [](QWidget*) { return std::string(); });
+  none.change();
+  none.accept();
+  EXPECT_EQ(Setting(reg, "TempDirectory"), dir.file("t"));
+}
+
+TEST_F(BrowserDialogs, SoundFormDefaultModeKeepsTheChosenFileAndWritesTheHeaderFlag) {
+  queueWithPicture(4, 4, imaging::Rgb{1, 2, 3});
+  const std::string wav = dir.file("bell.wav");
+  lumadex::testing::WriteText(wav, "RIFF");
+  SoundForm f(nullptr, services(), kDefaultSoundMode, {}, [&](QWidget*) { return wav; });
+  EXPECT_TRUE(f.option(0)->isChecked());
+  EXPECT_FALSE(f.chooseButton()->isHidden());
+  EXPECT_TRUE(f.option(2)->isHidden());
+  f.choose();
+  EXPECT_EQ(f.nameLabel(0)->text().toStdString(), "bell.wav");
+  EXPECT_EQ(Setting(reg, "DefaultSoundFile"), wav);
+  EXPECT_EQ(Setting(reg, "SoundPath"), dir.path() + "/");
+  f.option(1)->click();
+  EXPECT_TRUE(f.chooseButton()->isHidden());
+  f.ok();
+  queue::QueueState fresh;
+  queue::QueueHeader h;
+  ASSERT_TRUE(queue::ReadHeader(fresh, env.queueFilePath, h));
+  EXPECT_EQ(h.defaultSoundOff, 1);
+  EXPECT_EQ(Setting(reg, "DefaultSoundFile"), wav);
+}
+
+TEST_F(BrowserDialogs, SoundFormOnThreeRowsSetsNoSoundInEachEntry) {
+  for (const char* n : {"a.bmp", "b.bmp", "c.bmp"}) queueWithPicture(4, 4, imaging::Rgb{1, 2, 3}, n);
+  SoundForm f(nullptr, services(), kSelectedSoundMode, {1, 2, 3});
+  EXPECT_TRUE(f.option(0)->isChecked());
+  EXPECT_EQ(f.nameLabel(1)->text().toStdString(), "");
+  f.option(1)->click();
+  f.ok();
+  for (int p = 1; p <= 3; ++p) {
+    ASSERT_TRUE(queue::ReadEntry(queue, env.queueFilePath, queue::SlotOf(queue.header, p)));
+    EXPECT_EQ(queue.entry.soundChoice, 1) << p;
+  }
+}
+
+TEST_F(BrowserDialogs, MessageWindowHasTwoLayouts) {
+  MessageWindow m(nullptr);
+  m.showText("Loading x");
+  EXPECT_TRUE(m.okButton()->isHidden());
+  EXPECT_EQ(m.height(), m.label()->height() + 12);
+  EXPECT_TRUE(m.windowFlags() & Qt::WindowStaysOnTopHint);
+  QWidget over;
+  over.setGeometry(100, 100, 400, 300);
+  m.showText("Drag image", &over);
+  EXPECT_FALSE(m.okButton()->isHidden());
+  EXPECT_EQ(m.height(), m.label()->height() + m.okButton()->height() + 16);
+  AboutWindow a(nullptr);
+  EXPECT_EQ(a.windowTitle().toStdString(), "About Lumadex32");
+  EXPECT_EQ(Child<QGroupBox>(&a, "Frame1")->title().toStdString(), "Lumadex32 ver 3.2");
+  EXPECT_FALSE(Child<QLabel>(&a, "Picture1")->pixmap().isNull());
+}
+
+TEST_F(BrowserDialogs, BrowserShowsTwentyCellsScrollsAndDeletes) {
+  MemoryQueueList list;
+  for (int i = 1; i <= 23; ++i) {
+    queueWithPicture(6, 4, imaging::Rgb{static_cast<std::uint8_t>(i * 10), 0, 0},
+                     ("p" + std::to_string(i) + ".bmp").c_str());
+    list.appendRow({"p", 4, i});
+  }
+  queue::QueueContext ctx = queueContext();
+  QWidget config;
+  config.show();
+  bool closed = false;
+  BrowserWiring w;
+  w.queue = &ctx;
+  w.list = &list;
+  w.configWindow = &config;
+  w.askDelete = [] { return queue::DeleteChoice::QueueOnly; };
+  w.closed = [&] { closed = true; };
+  auto* b = new ThumbnailWindow(nullptr, services(), w);
+  b->start();
+  EXPECT_FALSE(config.isVisible());
+  EXPECT_FALSE(b->scrollBar()->isHidden());
+  EXPECT_EQ(b->scrollBar()->maximum(), 4);
+  b->browser().refresh();
+  EXPECT_EQ(b->cellsLoaded(), 20);
+  EXPECT_EQ(b->caption(1)->text().toStdString(), "p1.bmp");
+  EXPECT_EQ(b->windowTitle().toStdString(), kBrowserCaption);
+  b->scrollBar()->setValue(1);
+  b->browser().refresh();
+  EXPECT_EQ(b->cellsLoaded(), 23);  // the rows still in view were kept
+  EXPECT_EQ(b->caption(1)->text().toStdString(), "p6.bmp");
+  EXPECT_TRUE(b->cell(19)->isHidden());
+  QTest::mousePress(b->cell(1), Qt::LeftButton);
+  EXPECT_EQ(b->browser().selectedCell(), 1);
+  b->browser().deleteImage();
+  EXPECT_EQ(queue.header.count, 22);
+  b->browser().close();
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(config.isVisible());
+  QCoreApplication::processEvents();
+}
+
+}  // namespace
+}  // namespace lumadex::config::ui
