@@ -301,13 +301,13 @@ TEST_F(ChooserTest, AddImageListsPicturesOfEitherCaseAndJoinsSeveralWithTabs) {
   EXPECT_TRUE(Child<QWidget>(&d, "Frame1")->isVisible());
   EXPECT_TRUE(Child<QWidget>(&d, "Image1")->isVisible());
   EXPECT_TRUE(Child<QWidget>(&d, "Check1")->isVisible());
-  EXPECT_EQ(Child<QComboBox>(&d, "Combo1")->count(), 10);
+  EXPECT_EQ(Child<QComboBox>(&d, "Combo1")->count(), 14);
   EXPECT_EQ(ListedNames(d), (std::vector<std::string>{"Sky.BMP", "beach.jpg", "zebra.bmp"}));
   // "JPEG .JPG" lists the lower-case name.
   auto* types = Child<QComboBox>(&d, "Combo1");
   types->setCurrentIndex(6);
   emit types->activated(6);
-  EXPECT_EQ(Child<QLineEdit>(&d, "Text1")->text(), "*.JPG");
+  EXPECT_EQ(Child<QLineEdit>(&d, "Text1")->text(), "*.JPG;*.JPEG;*.JPE;*.JFIF");
   EXPECT_EQ(ListedNames(d), (std::vector<std::string>{"beach.jpg"}));
   types->setCurrentIndex(0);
   emit types->activated(0);
