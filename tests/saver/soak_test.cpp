@@ -3,10 +3,10 @@
 // (a landscape one and an upright one): choose the next entry for each,
 // decode it through the real decoders (every type the queue takes,
 // colour-managed pictures among them), fit it to its monitor, gamma, plan
-// the paint and run both transitions to the end, ten thousand times. Mixed
-// in: input during a preparation that a refused password then takes back,
-// transitions broken off by input and finished at once, and steps back
-// through the monitors' histories. Memory and open files must stay
+// the paint and run both transitions to the end, ten thousand times (two
+// thousand under the sanitizers). Mixed in: input during a preparation
+// that a refused password then takes back, transitions broken off by input
+// and finished at once, and steps back through the monitors' histories. Memory and open files must stay
 // level (LeakSanitizer watches the sanitizer build), and every change that
 // was not interrupted must show its picture.
 #include <dirent.h>
@@ -157,7 +157,16 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   };
   SequencerContext seq{world.env, world.state, work, choosing, random, {}};
 
-  const int changes = std::getenv("LUMADEX_SOAK_CHANGES") ? std::atoi(std::getenv("LUMADEX_SOAK_CHANGES")) : 10000;
+#ifdef __SANITIZE_ADDRESS__
+  // Under the sanitizers each change costs some thirty times more; two
+  // thousand still pass every type many times over for LeakSanitizer, and
+  // memory is not measured there (see below).
+  constexpr int kDefaultChanges = 2000;
+#else
+  constexpr int kDefaultChanges = 10000;
+#endif
+  const int changes =
+      std::getenv("LUMADEX_SOAK_CHANGES") ? std::atoi(std::getenv("LUMADEX_SOAK_CHANGES")) : kDefaultChanges;
   long rssAt1000 = 0;
   int fdsAt1000 = 0;
   int prepared = 0, interrupted = 0, steppedBack = 0;
