@@ -141,11 +141,11 @@ int main(int argc, char** argv) {
               "goal", "verdict");
   std::vector<std::string> breakdowns;
   for (int a = 2; a < argc; ++a) {
-    const std::string spec = argv[a];
-    const size_t eq = spec.find('='), at = spec.find('@');
+    const std::string arg = argv[a];
+    const size_t eq = arg.find('='), at = arg.find('@');
     if (eq == std::string::npos || at == std::string::npos) return 2;
-    const std::string name = spec.substr(0, eq), file = spec.substr(eq + 1, at - eq - 1);
-    std::stringstream sizes(spec.substr(at + 1));
+    const std::string name = arg.substr(0, eq), file = arg.substr(eq + 1, at - eq - 1);
+    std::stringstream sizes(arg.substr(at + 1));
     for (std::string size; std::getline(sizes, size, ',');) {
       lumadex::bench::Xvfb server(size);
       if (server.display().empty()) {

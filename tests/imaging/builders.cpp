@@ -33,7 +33,7 @@ Bytes BmpRows(std::initializer_list<Bytes> rows) {
   return out;
 }
 
-Bytes MakeBmp(const BmpSpec& s) {
+Bytes MakeBmp(const BmpFixture& s) {
   Out o;
   o.u8('B'); o.u8('M');                  // signature
   o.u32(0);                              // file size, patched below
@@ -80,13 +80,13 @@ Bytes PcxEncode(const Bytes& raw) {
   return out;
 }
 
-int PcxBytesPerLine(const PcxSpec& s) {
+int PcxBytesPerLine(const PcxFixture& s) {
   if (s.bytesPerLine) return s.bytesPerLine;
   int bytes = (s.width * s.bits + 7) / 8;
   return bytes + bytes % 2;
 }
 
-Bytes MakePcx(const PcxSpec& s) {
+Bytes MakePcx(const PcxFixture& s) {
   Out o;
   o.u8(0x0a);                            // manufacturer
   o.u8(s.version);                       // version
@@ -115,7 +115,7 @@ Bytes MakePcx(const PcxSpec& s) {
   return o.b;
 }
 
-Bytes MakeTga(const TgaSpec& s) {
+Bytes MakeTga(const TgaFixture& s) {
   Out o;
   bool mapped = !s.colorMap.empty();
   o.u8(static_cast<int>(s.id.size()));   // image ID length

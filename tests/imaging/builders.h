@@ -17,7 +17,7 @@ using Bytes = std::vector<std::uint8_t>;
 // Rows of a bitmap, each padded with zeros to a multiple of four bytes.
 Bytes BmpRows(std::initializer_list<Bytes> rows);
 
-struct BmpSpec {
+struct BmpFixture {
   int width = 2;
   int height = 2;  // negative: rows top first
   int bits = 24;
@@ -28,13 +28,13 @@ struct BmpSpec {
   std::uint32_t colorsUsed = 0;
   Bytes pixels = {};  // rows as stored (bottom first unless height < 0) or RLE codes
 };
-Bytes MakeBmp(const BmpSpec& s);
+Bytes MakeBmp(const BmpFixture& s);
 
 // Encodes a byte stream with PCX run-length packets: runs up to 63 bytes,
 // literals below 0xC0 as themselves. Runs may cross line ends.
 Bytes PcxEncode(const Bytes& raw);
 
-struct PcxSpec {
+struct PcxFixture {
   int width = 2;
   int height = 2;
   int bits = 8;     // per plane
@@ -46,10 +46,10 @@ struct PcxSpec {
   Bytes data = {};                      // encoded pixel data
   std::vector<Rgb> vgaPalette = {};     // appended after 0x0C when not empty
 };
-Bytes MakePcx(const PcxSpec& s);
-int PcxBytesPerLine(const PcxSpec& s);
+Bytes MakePcx(const PcxFixture& s);
+int PcxBytesPerLine(const PcxFixture& s);
 
-struct TgaSpec {
+struct TgaFixture {
   int imageType = 2;
   int width = 2;
   int height = 2;
@@ -62,7 +62,7 @@ struct TgaSpec {
   Bytes data = {};
   Bytes mapAlpha = {};             // fourth bytes of 32-bit entries; 255 where missing
 };
-Bytes MakeTga(const TgaSpec& s);
+Bytes MakeTga(const TgaFixture& s);
 
 // Pixels of a decoded picture, top row first.
 std::vector<Rgb> PixelsOf(const Image& img);

@@ -214,11 +214,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PngChunkColour, GammaWithChromaticitiesIsConvertedAloneItIsNot) {
   const std::vector<double> srgbPrimaries = {0.3127, 0.3290, 0.64, 0.33, 0.30, 0.60, 0.15, 0.06};
   const Bytes grey = {128, 128, 128, 64, 64, 64};
-  auto decode = [&](PngSpec spec) {
-    spec.width = 2;
-    spec.height = 1;
-    spec.rows = {grey};
-    DecodeResult r = DecodeByContent(MakePng(spec), Limits{});
+  auto decode = [&](PngFixture png) {
+    png.width = 2;
+    png.height = 1;
+    png.rows = {grey};
+    DecodeResult r = DecodeByContent(MakePng(png), Limits{});
     EXPECT_TRUE(r);
     return r ? PixelsOf(r.value()) : std::vector<Rgb>{};
   };

@@ -16,7 +16,7 @@ constexpr Rgb kBox = kGreyBox;
 
 // A 2 x 2 bitmap of 24 bits: top row white, white; bottom row blue, red;
 // the mask makes the top left pixel transparent.
-IcoSpec TwentyFourBitWithMask() {
+IcoFixture TwentyFourBitWithMask() {
   return {.bits = 24,
           .xorRows = {255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0},
           .andRows = {0, 0, 0, 0, 0x80, 0, 0, 0}};
@@ -25,7 +25,7 @@ IcoSpec TwentyFourBitWithMask() {
 }  // namespace
 
 std::vector<GoodCase> IcoGoodCases() {
-  IcoSpec v5 = TwentyFourBitWithMask();
+  IcoFixture v5 = TwentyFourBitWithMask();
   v5.headerSize = 124;
   Bytes redDot = MakeIcoBitmap({.width = 1, .height = 1, .xorRows = {0, 0, 255, 255},
                                 .andRows = Bytes(4, 0)});
@@ -63,7 +63,7 @@ std::vector<BadCase> IcoBadCases() {
   directoryCut.resize(20);
   Bytes shortEntry = AlphaIco();
   shortEntry[14] = 40;  // the entry's size holds the header only
-  IcoSpec core = TwentyFourBitWithMask();
+  IcoFixture core = TwentyFourBitWithMask();
   core.headerSize = 12;
   return {
       {"WiderThanTheLimit", AlphaIco(), ImageError::kBadSize, Limits{.maxWidth = 1}},

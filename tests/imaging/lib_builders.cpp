@@ -37,7 +37,7 @@ std::vector<jpeg_scan_info> ManyScans() {
   return scans;
 }
 
-Bytes JpegRow(const JpegSpec& s, int y) {
+Bytes JpegRow(const JpegFixture& s, int y) {
   Bytes row;
   if (!s.cmyk.empty()) {
     auto from = s.cmyk.begin() + static_cast<std::ptrdiff_t>(y) * s.width * 4;
@@ -62,7 +62,7 @@ Bytes JpegRow(const JpegSpec& s, int y) {
 
 }  // namespace
 
-Bytes MakeJpeg(const JpegSpec& s) {
+Bytes MakeJpeg(const JpegFixture& s) {
   jpeg_compress_struct c{};
   jpeg_error_mgr err{};
   c.err = jpeg_std_error(&err);
@@ -137,7 +137,7 @@ void AppendPng(png_structp png, png_bytep data, std::size_t n) {
 void FlushPng(png_structp) {}
 }  // namespace
 
-Bytes MakePng(const PngSpec& s) {
+Bytes MakePng(const PngFixture& s) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -194,7 +194,7 @@ ColorMapObject* MapOf(const std::vector<Rgb>& colours) {
 }
 }  // namespace
 
-Bytes MakeGif(const GifSpec& s) {
+Bytes MakeGif(const GifFixture& s) {
   Bytes out;
   int error = 0;
   GifFileType* gif = EGifOpen(&out, AppendGif, &error);
@@ -268,7 +268,7 @@ Bytes HostBytes(std::initializer_list<float> samples) {
   return b;
 }
 
-Bytes MakeTiff(const TiffSpec& s) {
+Bytes MakeTiff(const TiffFixture& s) {
   MemFile f;
   TIFF* tif = TIFFClientOpen("fixture", "w", &f, MemRead, MemWrite, MemSeek, MemClose, MemSize,
                              MemMap, MemUnmap);
@@ -375,7 +375,7 @@ Bytes WithPngCrcFixed(Bytes png, std::size_t chunkOffset) {
 
 // An icon file with one image: directory, entry, and a bitmap whose header
 // counts the colour rows and the mask rows together.
-Bytes MakeIcoBitmap(const IcoSpec& s) {
+Bytes MakeIcoBitmap(const IcoFixture& s) {
   Bytes f(s.headerSize + s.palette.size() * 4 + s.xorRows.size() + s.andRows.size());
   ByteWriter w(f);
   w.u32le(s.headerSize);
@@ -409,7 +409,7 @@ Bytes IcoOf(const std::vector<Bytes>& images) {
   return f;
 }
 
-Bytes MakeIco(const IcoSpec& s) { return IcoOf({MakeIcoBitmap(s)}); }
+Bytes MakeIco(const IcoFixture& s) { return IcoOf({MakeIcoBitmap(s)}); }
 
 Bytes AlphaIco() {
   return MakeIco({.xorRows = {255, 0, 0, 255, 255, 255, 255, 128, 0, 0, 255, 255, 0, 255, 0, 0},

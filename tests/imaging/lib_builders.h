@@ -18,7 +18,7 @@ std::vector<Rgb> Blocks(int gridWidth, const std::vector<Rgb>& colours);
 
 enum class JpegKind { kColor, kGrey, kCmykAdobe, kYcckAdobe, kCmykPlain };
 
-struct JpegSpec {
+struct JpegFixture {
   int width = 16;
   int height = 16;
   std::vector<Rgb> pixels = {};  // top first; grey files take the red channel
@@ -32,12 +32,12 @@ struct JpegSpec {
 };
 // Written with full-resolution chroma, so that solid blocks come back
 // within a few levels.
-Bytes MakeJpeg(const JpegSpec& s);
+Bytes MakeJpeg(const JpegFixture& s);
 
 // The payload of an EXIF APP1 segment holding only an orientation field.
 Bytes ExifApp1(int orientation, bool bigEndian = false);
 
-struct PngSpec {
+struct PngFixture {
   int width = 2;
   int height = 2;
   int colorType = 2;  // 0 grey, 2 RGB, 3 palette, 4 grey+alpha, 6 RGBA
@@ -52,9 +52,9 @@ struct PngSpec {
   double gamma = 0;              // a gAMA chunk's file gamma (0.45455 for 1/2.2), when not 0
   std::vector<double> chrm = {}; // a cHRM chunk: white x, y, red x, y, green x, y, blue x, y
 };
-Bytes MakePng(const PngSpec& s);
+Bytes MakePng(const PngFixture& s);
 
-struct GifSpec {
+struct GifFixture {
   int screenWidth = 2;
   int screenHeight = 2;
   std::vector<Rgb> globalMap = {};  // size a power of two, or empty
@@ -66,9 +66,9 @@ struct GifSpec {
   int transparent = -1;
   Bytes indices = {};  // top row first; written in interlaced order when asked
 };
-Bytes MakeGif(const GifSpec& s);
+Bytes MakeGif(const GifFixture& s);
 
-struct TiffSpec {
+struct TiffFixture {
   int width = 2;
   int height = 2;
   int samples = 3;
@@ -86,8 +86,8 @@ struct TiffSpec {
   bool planes = false;      // one plane per sample (data still given pixel by pixel)
   Bytes icc = {};           // an ICC profile tag when not empty
 };
-Bytes MakeTiff(const TiffSpec& s);
-// Samples of 16 bits or floating point as host-order bytes, for TiffSpec::data.
+Bytes MakeTiff(const TiffFixture& s);
+// Samples of 16 bits or floating point as host-order bytes, for TiffFixture::data.
 Bytes HostBytes(std::initializer_list<std::uint16_t> samples);
 Bytes HostBytes(std::initializer_list<float> samples);
 
@@ -102,7 +102,7 @@ std::size_t FindJpegMarker(const Bytes& jpeg, std::uint8_t code);
 // field) made right again after an edit.
 Bytes WithPngCrcFixed(Bytes png, std::size_t chunkOffset);
 
-struct IcoSpec {
+struct IcoFixture {
   int width = 2, height = 2, bits = 32;
   std::vector<Rgb> palette = {};  // for bits < 16, written as B, G, R, 0
   Bytes xorRows = {};             // bottom row first, padded
@@ -111,13 +111,13 @@ struct IcoSpec {
 };
 // The bitmap of one icon image, as an icon stores it: the info header,
 // colour table, XOR rows and AND rows.
-Bytes MakeIcoBitmap(const IcoSpec& s);
+Bytes MakeIcoBitmap(const IcoFixture& s);
 // An icon file of the given images (bitmaps or PNG files), in that order,
 // each directory entry giving its image's size (written by hand: no
 // library here writes icons).
 Bytes IcoOf(const std::vector<Bytes>& images);
 // An icon file with one bitmap image.
-Bytes MakeIco(const IcoSpec& s);
+Bytes MakeIco(const IcoFixture& s);
 
 // Two 2 x 2 icons: 32 bits with alpha (top row red and transparent green,
 // bottom row blue and white at half alpha), and 4 bits whose mask makes

@@ -318,10 +318,10 @@ TEST_F(PreparationTest, DecodingBesideTheFitGivesTheSamePictureAndFacts) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    testing::JpegSpec spec{k.w, k.h, Photo(k.w, k.h), k.kind, 90, k.progressive};
-    if (k.orientation != 1) spec.app1 = testing::ExifApp1(k.orientation);
+    testing::JpegFixture fixture{k.w, k.h, Photo(k.w, k.h), k.kind, 90, k.progressive};
+    if (k.orientation != 1) fixture.app1 = testing::ExifApp1(k.orientation);
     const std::string file = std::string(k.name) + ".jpg";
-    queue::test::writeFile(world.dir / file, testing::MakeJpeg(spec));
+    queue::test::writeFile(world.dir / file, testing::MakeJpeg(fixture));
     int slots[2];
     for (int& slot : slots) {
       ASSERT_EQ(world.add(file), -1);

@@ -32,7 +32,7 @@ inline Bytes Chunk(const std::string& tag, const Bytes& body, std::uint32_t clai
   return b;
 }
 
-struct FmtSpec {
+struct FmtFields {
   std::uint16_t tag = 1;  // 1 PCM, 3 float, 0xFFFE extensible
   std::uint16_t channels = 1;
   std::uint32_t rate = 44100;
@@ -42,7 +42,7 @@ struct FmtSpec {
   bool standardGuid = true;       // extensible only
 };
 
-inline Bytes FmtBody(const FmtSpec& s) {
+inline Bytes FmtBody(const FmtFields& s) {
   Bytes b;
   std::uint16_t align = s.blockAlign >= 0 ? static_cast<std::uint16_t>(s.blockAlign)
                                           : static_cast<std::uint16_t>(s.channels * s.bits / 8);

@@ -96,7 +96,7 @@ Bytes Cut(Bytes b, std::size_t n) {
   return b;
 }
 
-Bytes withFmt(const FmtSpec& format, std::size_t dataBytes = 8) {
+Bytes withFmt(const FmtFields& format, std::size_t dataBytes = 8) {
   return Riff({Chunk("fmt ", FmtBody(format)), Chunk("data", Filled(dataBytes))});
 }
 

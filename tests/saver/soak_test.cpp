@@ -83,7 +83,7 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   for (int i = 0; i < w * h; ++i) indices.push_back(static_cast<std::uint8_t>((i / 7) & 255));
   it::Bytes bgr;
   for (const Rgb& c : gradient(w, h, 4)) bgr.insert(bgr.end(), {c.b, c.g, c.r});
-  it::PngSpec png{w, h, 2, 8, false, {}, {}, -1, {}};
+  it::PngFixture png{w, h, 2, 8, false, {}, {}, -1, {}};
   for (int y = 0; y < h; ++y) {
     it::Bytes row;
     for (int x = 0; x < w; ++x) row.insert(row.end(), {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y), 77});
@@ -94,7 +94,7 @@ TEST(SaverSoak, TenThousandChangesStayLevel) {
   modern.height = h;
   modern.pixels = it::TestPattern(w, h, 8, false, false);
   modern.icc = it::DisplayP3Profile();
-  it::PngSpec withProfile = png;
+  it::PngFixture withProfile = png;
   withProfile.icc = it::AdobeRgbProfile();
   std::vector<std::pair<std::string, it::Bytes>> files = {
       {"a.bmp", imaging::StoreBmp(imageOf(w, h, gradient(w, h, 1))).value()},
