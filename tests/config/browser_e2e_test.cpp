@@ -25,6 +25,7 @@
 #include "queue/paths.h"
 #include "queue/record_io.h"
 #include "support/private_session_bus.h"
+#include "support/private_x.h"
 #include "support/private_x_server.h"
 #include "support/temp_dir.h"
 
@@ -45,31 +46,13 @@ bool Within(std::chrono::milliseconds limit, const std::function<bool()>& holds)
 // Keycodes of the X server's standard keymap.
 constexpr std::uint8_t kControl = 37, kReturn = 36, kT = 28, kD = 40;
 
-class X {
+// The display's pixels, windows and synthetic input.
+class X : public lumadex::testing::ScreenReader {
  public:
-  explicit X(const std::string& display) {
-    c_ = xcb_connect(display.c_str(), nullptr);
-    if (xcb_connection_has_error(c_)) {
-      xcb_disconnect(c_);
-      c_ = nullptr;
-      return;
-    }
-    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-  }
-  ~X() {
-    if (c_) xcb_disconnect(c_);
-  }
-  bool ok() const { return c_ != nullptr; }
+  using ScreenReader::ScreenReader;
   bool red(int x, int y) {
-    auto* r = xcb_get_image_reply(c_,
-                                  xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, static_cast<int16_t>(x),
-                                                static_cast<int16_t>(y), 1, 1, ~0u),
-                                  nullptr);
-    if (!r) return false;
-    const std::uint8_t* d = xcb_get_image_data(r);
-    const bool out = d[2] > 180 && d[1] < 60 && d[0] < 60;
-    std::free(r);
-    return out;
+    const lumadex::testing::Rgb c = pixel(x, y);
+    return c.r > 180 && c.g < 60 && c.b < 60;
   }
   // A mapped top-level window whose caption is `caption`: its root position and size.
   struct Place {
@@ -118,9 +101,6 @@ class X {
     xcb_flush(c_);
   }
 
- private:
-  xcb_connection_t* c_ = nullptr;
-  xcb_screen_t* screen_ = nullptr;
 };
 
 imaging::Image Red(int w, int h) {

@@ -49,7 +49,8 @@ class ScreenReader {
     return out;
   }
 
- private:
+ protected:
+  // For tests that also drive the display (windows, synthetic input).
   xcb_connection_t* c_ = nullptr;
   xcb_screen_t* screen_ = nullptr;
 };
