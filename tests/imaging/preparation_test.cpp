@@ -5,12 +5,14 @@
 #include "imaging/preparation.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
 #include <set>
+#include <thread>
 
 #include "common/text.h"
 #include "imaging/lib_builders.h"
@@ -477,6 +479,38 @@ TEST_F(PreparationTest, WriteBackKeepsAnEditMadeMeanwhile) {
   queue::QueueEntry e = stored(slot);
   EXPECT_EQ(e.originX, 77);       // the edit stays
   EXPECT_NE(e.infoValid, 0);      // and the cached facts arrived
+}
+
+TEST_F(PreparationTest, ThumbnailCellWriteBackKeepsAnEditMadeMeanwhile) {
+  // A big picture, so that its read and decode outlast the edit by far.
+  int slot = addJpeg("photo.jpg", 3000, 2000);
+  // As soon as the browser opens the picture to build its thumbnail,
+  // another window moves the picture.
+  int watch = inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, (world.dir / "photo.jpg").c_str(), IN_OPEN), 0);
+  bool factsWereStillOld = false;
+  std::thread editor([&] {
+    char event[sizeof(inotify_event) + 256];
+    if (::read(watch, event, sizeof event) <= 0) return;
+    queue::EditEntry(world.env.queueFilePath, slot, [&](queue::QueueEntry& e) {
+      factsWereStillOld = e.infoValid == 0;
+      e.originY = 55;
+      return true;
+    });
+  });
+  world.env.screenColorDepth = 24;
+  PrepareContext c = ctx();
+  ThumbnailCellContext cell{c, nullptr, world.dialogs};
+  PrepareThumbnailCell(cell, 1);
+  editor.join();
+  ::close(watch);
+  ASSERT_TRUE(factsWereStillOld) << "the edit came after the write-back";
+  EXPECT_EQ(working.xresolution(), 74);
+  queue::QueueEntry e = stored(slot);
+  EXPECT_EQ(e.originY, 55);   // the edit stays
+  EXPECT_NE(e.infoValid, 0);  // and the thumbnail's facts arrived
+  EXPECT_EQ(e.width, 3000);
 }
 
 TEST_F(PreparationTest, ThumbnailBrowserCells) {
