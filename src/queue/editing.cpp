@@ -189,6 +189,26 @@ void AddChosenFiles(QueueContext& ctx, const std::string& result) {
   ctx.ui().setPointer(Pointer::Normal);
 }
 
+bool AddBrowsedImage(QueueContext& ctx, const std::string& path) {
+  QueueState& st = ctx.state;
+  if (path.empty() || path.find('\t') != std::string::npos) return false;
+  SplitPath(path, st.pathParts);
+  std::string folder = st.pathParts.folder;
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  st.imageFolder = folder;
+  if (st.header.count >= kMaxEntries) {
+    ShowQueueFull(ctx);
+    return false;
+  }
+  if (AddImage(ctx) != kAdded) return false;
+  ShowQueueLabel(ctx, QueueBaseName(ctx.env.queueFilePath), st.header.count);
+  EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile&) {
+    h.imageFolder = folder;
+    return true;
+  });
+  return true;
+}
+
 int PositionOfSlot(const QueueHeader& h, int slot) {
   for (int p = 1; p <= h.count && p <= kMaxEntries; ++p)
     if (SlotOf(h, p) == slot) return p;

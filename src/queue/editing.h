@@ -28,6 +28,12 @@ int AddImage(QueueContext& ctx);
 // path followed by further names of the same folder, separated by TABs.
 void AddChosenFiles(QueueContext& ctx, const std::string& result);
 
+// The thumbnail browser's add: one existing file of any type (a result
+// naming several files adds nothing), the queue label updated, and its
+// folder remembered as the image folder in memory and in the header.
+// True when the file was added.
+bool AddBrowsedImage(QueueContext& ctx, const std::string& path);
+
 // What the delete command removes: nothing, the entry, or the entry and its file.
 enum class DeleteChoice { Cancel = 0, QueueOnly = 1, QueueAndDisk = 2 };
 // Removes position p (1..Count) and, when asked, the image file. False

@@ -104,6 +104,29 @@ TEST(AddChosenFiles, OneFileWithoutTabs) {
   EXPECT_EQ(queuedPaths(w), std::vector<std::string>{w.dir / "only.png"});
 }
 
+TEST(AddBrowsedImage, AddsAnyExistingFileAndStoresItsFolder) {
+  QueueWorld w;
+  ASSERT_TRUE(OpenCurrentQueue(w.ctx));
+  std::filesystem::create_directories(w.dir / "sub");
+  test::writeText(w.dir / "sub/notes.txt", "x");
+  test::writeText(w.dir / "a.bmp", "x");
+  struct Case {
+    std::string result;
+    bool added;
+  };
+  const std::vector<Case> cases = {
+      {w.dir / "sub/notes.txt", true},        // the type is not checked here
+      {(w.dir / "a.bmp") + "\tb.bmp", false},  // several files: nothing
+      {w.dir / "missing.bmp", false},
+      {"", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddBrowsedImage(w.ctx, c.result), c.added) << c.result;
+  EXPECT_EQ(queuedPaths(w), std::vector<std::string>{w.dir / "sub/notes.txt"});
+  EXPECT_EQ(trimBlanks(ReadHeaderRecord(w.env.queueFilePath)->imageFolder), (w.dir / "sub") + "/");
+  EXPECT_EQ(w.observer.labels.back(), "Queue: " + QueueBaseName(w.env.queueFilePath) + " (1 Files)");
+  EXPECT_TRUE(w.dialogs.shown.empty());
+}
+
 TEST(NamingUntitled, FirstImageOffersANameAndCopiesTheQueue) {
   QueueWorld w("Untitled.QU2");
   ASSERT_TRUE(OpenCurrentQueue(w.ctx));

@@ -36,19 +36,24 @@ ThumbnailWindow::ThumbnailWindow(QWidget* parent, DialogServices services, Brows
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Image Queue");
   fileMenu_ = menuBar()->addMenu("&File");
-  QAction* add = fileMenu_->addAction("&Add Image", this, [this] { browser_.addImage(); });
-  add->setObjectName("addImage");
-  add->setShortcut(QKeySequence("Ctrl+A"));
-  QAction* del = fileMenu_->addAction("&Delete Image", this, [this] { browser_.deleteImage(); });
-  del->setObjectName("deleteImage");
-  del->setShortcut(QKeySequence("Ctrl+D"));
+  add_ = fileMenu_->addAction("&Add Image", this, [this] { browser_.addImage(); });
+  add_->setObjectName("addImage");
+  add_->setShortcut(QKeySequence("Ctrl+A"));
+  delete_ = fileMenu_->addAction("&Delete Image", this, [this] { browser_.deleteImage(); });
+  delete_->setObjectName("deleteImage");
+  delete_->setShortcut(QKeySequence("Ctrl+D"));
   QAction* refresh = fileMenu_->addAction("&Refresh display", this, [this] { browser_.refresh(); });
   refresh->setShortcut(QKeySequence("Ctrl+B"));
   fileMenu_->addAction("E&xit", this, [this] { browser_.close(); });
   cancelLoad_ = menuBar()->addAction("&Cancel Load", this, [this] { browser_.cancelKey(); });
   cancelLoad_->setObjectName("cancelLoad");
   cancelLoad_->setVisible(false);
-  helpMenu_ = menuBar()->addMenu("&Help");
+  // "&Help" stands at the right end of the menu bar, in a bar of its own in
+  // the main bar's corner (styles other than Motif ignore a separator there).
+  auto* helpBar = new QMenuBar(menuBar());
+  helpBar->setObjectName("helpBar");
+  helpMenu_ = helpBar->addMenu("&Help");
+  menuBar()->setCornerWidget(helpBar, Qt::TopRightCorner);
   QAction* help = helpMenu_->addAction("&Help", this, [this] {
     if (s_.help) s_.help->viewer().showContext(kThumbnailsHelp);
   });
@@ -222,6 +227,10 @@ void ThumbnailWindow::closed() {
 }
 
 bool ThumbnailWindow::companionLocked() { return w_.companionLocked && w_.companionLocked(); }
+void ThumbnailWindow::enableEditCommands(bool enabled) {
+  add_->setEnabled(enabled);
+  delete_->setEnabled(enabled);
+}
 void ThumbnailWindow::flashCompanionNote() {
   if (w_.flashCompanionNote) w_.flashCompanionNote();
 }
@@ -238,16 +247,7 @@ void ThumbnailWindow::deleteItem(int item, queue::DeleteChoice choice) {
 std::string ThumbnailWindow::chooseImage() { return w_.chooseImage ? w_.chooseImage() : std::string(); }
 
 bool ThumbnailWindow::addImage(const std::string& path) {
-  if (!w_.queue) return false;
-  queue::QueueState& st = w_.queue->state;
-  st.pathParts = queue::PathParts{};
-  queue::SplitPath(path, st.pathParts);
-  st.imageFolder = st.pathParts.folder;
-  if (st.header.count >= queue::kMaxEntries) {
-    queue::ShowQueueFull(*w_.queue);
-    return false;
-  }
-  return queue::AddImage(*w_.queue) == queue::kAdded;
+  return w_.queue && queue::AddBrowsedImage(*w_.queue, path);
 }
 
 std::string ThumbnailWindow::captionOfItem(int item) {
