@@ -15,6 +15,9 @@ void ThumbnailBrowser::open(int firstVisibleIndex) {
   closeRequested_ = false;
   selectedCell_ = 0;
   topRow_ = shownTopRow_ = 0;
+  // While the companion program works on the same queue the browser only
+  // shows it; the commands still refuse should the companion start later.
+  view_.enableEditCommands(!view_.companionLocked());
   if (BrowserScrollShown(view_.count())) {
     topRow_ = std::clamp(std::max(0, firstVisibleIndex) / kBrowserColumns, 0, BrowserScrollMaximum(view_.count()));
     shownTopRow_ = topRow_;

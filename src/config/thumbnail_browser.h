@@ -48,6 +48,8 @@ class BrowserView {
   virtual void closed() = 0;
   // Commands.
   virtual bool companionLocked() = 0;
+  // "&Add Image" and "&Delete Image" offered or not.
+  virtual void enableEditCommands(bool enabled) = 0;
   virtual void flashCompanionNote() = 0;
   virtual void message(const std::string& text) = 0;
   virtual queue::DeleteChoice askDelete() = 0;

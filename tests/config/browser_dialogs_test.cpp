@@ -3,6 +3,7 @@
 // windows on the offscreen platform.
 #include <QApplication>
 #include <QGroupBox>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -219,6 +220,13 @@ TEST_F(BrowserDialogs, BrowserShowsTwentyCellsScrollsAndDeletes) {
   EXPECT_EQ(b->cellsLoaded(), 20);
   EXPECT_EQ(b->caption(1)->text().toStdString(), "p1.bmp");
   EXPECT_EQ(b->windowTitle().toStdString(), kBrowserCaption);
+  // "&Help" at the right end of the menu bar, "&File" at the left.
+  QWidget* helpBar = b->menuBar()->cornerWidget(Qt::TopRightCorner);
+  ASSERT_NE(helpBar, nullptr);
+  ASSERT_EQ(helpBar->actions().size(), 1);
+  EXPECT_EQ(helpBar->actions()[0]->text().toStdString(), "&Help");
+  EXPECT_EQ(helpBar->geometry().right(), b->menuBar()->width() - 1);
+  EXPECT_EQ(b->menuBar()->actions()[0]->text().toStdString(), "&File");
   b->scrollBar()->setValue(1);
   b->browser().refresh();
   EXPECT_EQ(b->cellsLoaded(), 23);  // the rows still in view were kept

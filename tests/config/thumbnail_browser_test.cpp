@@ -26,6 +26,9 @@ class GridView : public BrowserView {
   queue::DeleteChoice answer = queue::DeleteChoice::QueueOnly;
   std::function<void()> onPoll;
   std::function<void(int)> onLoad;
+  bool locked = false;
+  bool editing = false;
+  int flashes = 0;
 
   int count() const override { return entries; }
   void hideCell(int c) override { cells[c] = 0; }
@@ -50,8 +53,9 @@ class GridView : public BrowserView {
   void showSelection(int) override {}
   void setCaption(const std::string& c) override { caption = c; }
   void closed() override { wasClosed = true; }
-  bool companionLocked() override { return false; }
-  void flashCompanionNote() override {}
+  bool companionLocked() override { return locked; }
+  void enableEditCommands(bool enabled) override { editing = enabled; }
+  void flashCompanionNote() override { ++flashes; }
   void message(const std::string& t) override { messages.push_back(t); }
   queue::DeleteChoice askDelete() override { return answer; }
   void deleteItem(int, queue::DeleteChoice) override { --entries; }
@@ -148,6 +152,26 @@ TEST(ThumbnailBrowser, DeleteWithoutSelectionAsksForOne) {
   b.deleteImage();
   EXPECT_EQ(v.messages, std::vector<std::string>{kSelectImageFirst});
   EXPECT_EQ(v.entries, 5);
+}
+
+TEST(ThumbnailBrowser, TheCompanionsLockTurnsAddAndDeleteOffAndTheyRefuse) {
+  GridView v;
+  v.entries = 5;
+  v.locked = true;
+  ThumbnailBrowser b(v);
+  b.open(0);
+  EXPECT_FALSE(v.editing);
+  b.refresh();
+  b.pressCell(2);
+  b.deleteImage();  // a shortcut that reached the command anyway
+  b.addImage();
+  EXPECT_EQ(v.entries, 5);
+  EXPECT_EQ(v.flashes, 2);
+
+  v.locked = false;
+  b.close();
+  b.open(0);
+  EXPECT_TRUE(v.editing);
 }
 
 TEST(ThumbnailBrowser, AClickWhileLoadingDoesNothing) {

@@ -69,6 +69,7 @@ class ThumbnailWindow : public QMainWindow, private BrowserView {
   void setCaption(const std::string& caption) override;
   void closed() override;
   bool companionLocked() override;
+  void enableEditCommands(bool enabled) override;
   void flashCompanionNote() override;
   void message(const std::string& text) override;
   queue::DeleteChoice askDelete() override;
@@ -90,6 +91,8 @@ class ThumbnailWindow : public QMainWindow, private BrowserView {
   QScrollBar* scroll_;
   QTimer timer_;
   QAction* cancelLoad_ = nullptr;
+  QAction* add_ = nullptr;
+  QAction* delete_ = nullptr;
   QMenu* fileMenu_ = nullptr;
   QMenu* helpMenu_ = nullptr;
   imaging::Picbuf cellBuffer_, scratch_;
