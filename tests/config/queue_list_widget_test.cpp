@@ -48,10 +48,11 @@ class QueueListWidgetTest : public ::testing::Test {
       ASSERT_EQ(queue::AddImage(ctx), queue::kAdded);
     }
   }
-  void open() {
+  // With `windowDialogs` the window opens its own dialogs, not the scripted ones.
+  void open(bool windowDialogs = false) {
     ConfigWindowServices s{env, values, queue, work, tries, reg, dialogs.box, "",
                            [](const std::string&) { return false; }, {}, {}, {}, nullptr};
-    s.commandDialogs = &dialogs;
+    if (!windowDialogs) s.commandDialogs = &dialogs;
     s.chooser = &chooser;
     window = std::make_unique<ConfigWindow>(std::move(s));
     window->load();
@@ -178,6 +179,27 @@ TEST_F(QueueListWidgetTest, DroppedFilesAddTheImagesOnly) {
   QApplication::sendEvent(window.get(), &drop);
   EXPECT_EQ(filePaths(), (std::vector<std::string>{dir.file("a.bmp"), dir.file("b.jpg"), dir.file("c.png")}));
   EXPECT_EQ(window->queueList()->model()->rowCount(), 3);
+}
+
+TEST_F(QueueListWidgetTest, WhileTheBrowserIsOpenThisWindowHandsOverToIt) {
+  makeFiles({"a.bmp", "b.bmp"});
+  open(true);
+  window->action("viewThumbnails")->trigger();
+  QWidget* browser = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "ThumNail" && w->isVisible()) browser = w;
+  ASSERT_NE(browser, nullptr);
+  EXPECT_FALSE(window->isVisible());
+  // Brought forward while the browser is open, the window hides again and
+  // the browser comes back at its normal size.
+  browser->showMinimized();
+  window->show();
+  window->activateWindow();
+  QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+  EXPECT_TRUE(browser->isVisible());
+  EXPECT_FALSE(browser->isMinimized());
+  browser->close();
+  QTRY_VERIFY_WITH_TIMEOUT(window->isVisible(), 5000);
 }
 
 }  // namespace

@@ -183,6 +183,9 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
         const QModelIndex top = queueList_->indexAt(QPoint(0, 0));
         return top.isValid() ? top.row() : 0;
       };
+      // The note of this window cannot be seen while the browser is open: a
+      // refused command shows its text in a box.
+      w.flashCompanionNote = [this] { s_.boxes.message(kCompanionNoteText); };
       w.closed = [this] { core_.state().thumbnailsOpen = false; };
       return w;
     };
@@ -567,6 +570,17 @@ bool ConfigWindow::windowVisible() const { return isVisible(); }
 void ConfigWindow::closeWindow() { close(); }
 
 void ConfigWindow::processEvents() { QCoreApplication::processEvents(); }
+
+void ConfigWindow::changeEvent(QEvent* e) {
+  QMainWindow::changeEvent(e);
+  // While the thumbnail browser is open this window stays hidden: brought
+  // forward anyway (by the window manager, say), it hands over to the browser.
+  if (e->type() == QEvent::ActivationChange && isActiveWindow() && core_.state().thumbnailsOpen && ownDialogs_ &&
+      ownDialogs_->thumbnails()) {
+    ownDialogs_->showThumbnails();
+    hide();
+  }
+}
 
 bool ConfigWindow::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() != QEvent::KeyPress && e->type() != QEvent::ShortcutOverride) return false;

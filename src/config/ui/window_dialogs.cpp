@@ -75,6 +75,7 @@ void WindowCommandDialogs::showThumbnails() {
   if (thumbnails_) {
     thumbnails_->showNormal();
     thumbnails_->raise();
+    thumbnails_->activateWindow();
     return;
   }
   BrowserWiring w = browserWiring();
