@@ -9,6 +9,7 @@
 #include "imaging/queue_fit.h"
 #include "list_fixture.h"
 #include "settings/settings.h"
+#include "support/scoped_env.h"
 
 namespace lumadex::config::test {
 namespace {
@@ -211,7 +212,7 @@ TEST_F(ListCommandsTest, DeletingTwoOfFiveAsksOnceAndKeepsTheRestInOrder) {
   click({2, 4});
   list.setFocusRow(4);
   dialogs.deletes = {queue::DeleteChoice::QueueAndDisk};
-  ::setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);  // the trash of this test
+  const lumadex::testing::ScopedEnv trash("XDG_DATA_HOME", dir.file("data"));  // the trash of this test
   commands.keyMap({ListKey::Delete, false, false});
   ASSERT_EQ(dialogs.asked.size(), 1u);
   EXPECT_EQ(dialogs.asked[0], "delete " + dir.file("d.bmp"));

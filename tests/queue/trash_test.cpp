@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/scoped_env.h"
 #include "support/temp_dir.h"
 
 namespace lumadex::queue {
@@ -23,7 +24,7 @@ std::string ReadAll(const std::string& path) {
 
 TEST(Trash, MovesTheFileWithItsInfoAndKeepsBothOfTwoSameNames) {
   testing::TempDir dir;
-  ::setenv("XDG_DATA_HOME", (dir.path() + "/data").c_str(), 1);
+  const testing::ScopedEnv dataHome("XDG_DATA_HOME", dir.path() + "/data");
   std::filesystem::create_directories(dir.path() + "/a b");
   const std::string first = dir.path() + "/a b/cat.jpg";
   std::ofstream(first) << "one";
@@ -41,7 +42,6 @@ TEST(Trash, MovesTheFileWithItsInfoAndKeepsBothOfTwoSameNames) {
   EXPECT_TRUE(std::filesystem::exists(trash + "/info/cat.2.jpg.trashinfo"));
   EXPECT_NE(MoveToTrash(dir.path() + "/missing.jpg"), 0);
   EXPECT_FALSE(std::filesystem::exists(trash + "/info/missing.jpg.trashinfo"));
-  ::unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace
