@@ -406,8 +406,15 @@ void ListCommands::exit() { view_.closeWindow(); }
 void ListCommands::defaultResizeOptions() {
   if (cfg_.env.loading || q_.state.fileBusy) return;
   const DefaultResize before = DefaultResizeOf(q_.state.header);
-  if (auto chosen = dialogs_.askDefaultResize(before); chosen && !(*chosen == before))
-    writeHeader([&](QueueHeader& h) { ApplyDefaultResize(h, *chosen); });
+  if (auto chosen = dialogs_.askDefaultResize(before); chosen && !(*chosen == before)) {
+    // The window's dialog stores the rules itself as it closes: the file is
+    // written again only when it does not hold them yet.
+    queue::EditHeader(q_.state, cfg_.env.queueFilePath, [&](QueueHeader& h, queue::RecordFile&) {
+      if (DefaultResizeOf(h) == *chosen) return false;
+      ApplyDefaultResize(h, *chosen);
+      return true;
+    });
+  }
   view_.redraw();
   RefreshListIcons();
   view_.refreshPropertiesPanel();

@@ -224,6 +224,34 @@ TEST_F(ListCommandsTest, DeletingTwoOfFiveAsksOnceAndKeepsTheRestInOrder) {
   EXPECT_FALSE(commands.action("deleteImage").enabled);
 }
 
+// The window's dialog writes the rules as it closes; scripted answers do
+// not. Either way the file ends with the rules, and is written once.
+TEST_F(ListCommandsTest, DefaultResizeRulesAreWrittenOnce) {
+  makeQueue("a");
+  DefaultResize chosen = DefaultResizeOf(state.header);
+  chosen.largeMethod = 1;
+  chosen.thresholdWidth = 640;
+  auto modified = [&] { return std::filesystem::last_write_time(env.queueFilePath); };
+  for (bool dialogWrites : {false, true}) {
+    SCOPED_TRACE(dialogWrites ? "the dialog wrote" : "the dialog only answered");
+    chosen.thresholdHeight = dialogWrites ? 480 : 400;
+    dialogs.defaultResize = chosen;
+    std::filesystem::file_time_type afterDialog{};
+    dialogs.onDefaultResize = [&] {
+      if (dialogWrites)
+        queue::EditHeader(state, env.queueFilePath, [&](queue::QueueHeader& h, queue::RecordFile&) {
+          ApplyDefaultResize(h, chosen);
+          return true;
+        });
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a later write shows in the time
+      afterDialog = modified();
+    };
+    commands.defaultResizeOptions();
+    EXPECT_EQ(DefaultResizeOf(*queue::ReadHeaderRecord(env.queueFilePath)), chosen);
+    EXPECT_EQ(modified() != afterDialog, !dialogWrites);
+  }
+}
+
 TEST_F(ListCommandsTest, DeleteAsksOnlyWhenTheCurrentFileExists) {
   makeQueue("abc");
   std::filesystem::remove(dir.file("b.bmp"));

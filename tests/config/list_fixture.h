@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -49,8 +50,10 @@ struct ScriptedCommandDialogs : CommandDialogs {
     asked.push_back("resize");
     return resize;
   }
+  std::function<void()> onDefaultResize;  // runs while the dialog is open
   std::optional<DefaultResize> askDefaultResize(const DefaultResize&) override {
     asked.push_back("default resize");
+    if (onDefaultResize) onDefaultResize();
     return defaultResize;
   }
   void positionImage(int position, int) override { asked.push_back("position " + std::to_string(position)); }
