@@ -13,6 +13,8 @@
 #include "queue/record_file.h"
 #include "queue/record_io.h"
 #include "queue/trash.h"
+#include "queue/windows_paths.h"
+#include "queue/windows_relink.h"
 
 namespace lumadex::queue {
 
@@ -253,9 +255,11 @@ int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const st
     const int slot = SlotOf(st.header, p);
     if (!ReadEntry(st, ctx.env.queueFilePath, slot)) continue;
     // The name after the last separator, as it stands: a name without an
-    // extension must not gain a dot on the way.
+    // extension must not gain a dot on the way. A path brought over from
+    // Windows separates with backslashes.
     const std::string old = trimBlanks(st.entry.path);
-    const std::string newPath = newFolder + old.substr(old.rfind('/') + 1);
+    const size_t last = IsWindowsPath(old) ? old.find_last_of("\\/") : old.rfind('/');
+    const std::string newPath = newFolder + old.substr(last + 1);
     if (newPath.size() > layout::kPathWidth) {
       ++tooLong;
       continue;
@@ -276,13 +280,24 @@ int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const st
 
 void RelinkSelected(QueueContext& ctx, const std::vector<int>& positions) {
   if (!ctx.chooser) return;
+  // A queue brought over from Windows is relinked as a whole, folder for
+  // folder, when the user accepts.
+  std::optional<std::string> windowsFolder = WindowsFolderToMap(ctx);
+  if (windowsFolder &&
+      ctx.dialogs.askYesNo(messages::proposeWindowsMapping(*windowsFolder)) != platform::Answer::Yes)
+    windowsFolder.reset();
   auto chosen = ctx.chooser->choose(ChooserMode::SelectRelinkFolder, ctx.state.relinkFolder, "");
   if (!chosen || chosen->empty()) {
     ctx.env.loading = false;
     return;
   }
   ctx.env.loading = true;
-  RelinkEntries(ctx, positions, split(*chosen).folder);
+  if (windowsFolder) {
+    const WindowsRelinkCount done = RelinkWindowsFolder(ctx, *windowsFolder, split(*chosen).folder);
+    ctx.dialogs.message(messages::windowsMappingDone(done));
+  } else {
+    RelinkEntries(ctx, positions, split(*chosen).folder);
+  }
   ctx.env.loading = false;
   ctx.ui().clearSelection();
   ctx.ui().rebuildList();
