@@ -255,6 +255,36 @@ TEST_F(ChooserTest, AddImageListsPicturesOfEitherCaseAndJoinsSeveralWithTabs) {
   EXPECT_TRUE(d.tiled());
 }
 
+// A keyboard user picks files with Shift+Down and Ctrl+Space and ends with
+// Enter in the list: every picked file is taken; Enter on a single file
+// takes the current one.
+TEST_F(ChooserTest, KeysAlonePickSeveralFilesAndEnterTakesThemAll) {
+  ChooserDialog d(nullptr, services(), kAddImageChooser, inputs());
+  d.show();
+  const std::vector<std::string> names = ListedNames(d);
+  ASSERT_EQ(names.size(), 3u);
+  auto* list = Child<QListView>(&d, "File1");
+  auto nameAt = [&](int row) { return list->model()->index(row, 0, list->rootIndex()).data().toString().toStdString(); };
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+  const std::string all = nameAt(0) + "\t" + nameAt(1) + "\t" + nameAt(2);
+  EXPECT_EQ(Child<QLineEdit>(&d, "Text1")->text().toStdString(), all);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(d.result(), pics + "/" + all);
+
+  ChooserDialog one(nullptr, services(), kAddImageChooser, inputs());
+  one.show();
+  ListedNames(one);
+  auto* oneList = Child<QListView>(&one, "File1");
+  oneList->setFocus();
+  QTest::keyClick(oneList, Qt::Key_End);
+  QTest::keyClick(oneList, Qt::Key_Return);
+  EXPECT_EQ(one.result(), pics + "/" + nameAt(2));
+}
+
 TEST_F(ChooserTest, APatternIsNoNameAndPreviewShowsSizeAndColours) {
   ChooserDialog d(nullptr, services(), kAddImageChooser, inputs());
   d.show();
