@@ -2,8 +2,9 @@
 // The position window end to end on an X server of the test's own: the
 // picture opens centred, a pointer drag with the left button and Enter
 // store its corner + 1 as the entry's origin, and "/S" then paints the
-// picture at that place on the screen; the same under a window manager on
-// a desktop of two monitors.
+// picture at that place on the screen; the same, opened from the
+// configuration window's queue list, under a window manager on a desktop
+// of two monitors.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,10 +67,14 @@ class Input {
     xcb_test_fake_input(c_, down ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
   }
-  // Keycode 36 is Return in the X server's standard keymap.
-  void enter() {
-    xcb_test_fake_input(c_, XCB_KEY_PRESS, 36, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-    xcb_test_fake_input(c_, XCB_KEY_RELEASE, 36, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+  // Keycodes of the X server's standard keymap: 36 Return, 110 Home,
+  // 25 W, 37 Control.
+  void enter() { key(36); }
+  void key(std::uint8_t code, bool ctrl = false) {
+    if (ctrl) xcb_test_fake_input(c_, XCB_KEY_PRESS, 37, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (ctrl) xcb_test_fake_input(c_, XCB_KEY_RELEASE, 37, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
   }
 
@@ -116,12 +122,15 @@ class PositionE2E : public ::testing::Test {
     state.header.smallMethod = state.header.largeMethod = 2;  // shown at its own size
     ASSERT_TRUE(queue::WriteHeaderRetry(state, env.queueFilePath, state.header));
     slot = queue::SlotOf(state.header, 1);
+    set("QueueName", env.queueFilePath);
+    set("EffectNumber", "0");  // painted at once
+    set("EnterImage", "Next");
+  }
+  void set(const std::string& name, const std::string& value) {
     platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
     platform::MemoryRegistryStore machine;
     platform::Registry reg{user, machine};
-    for (auto [name, value] : {std::pair{"QueueName", env.queueFilePath}, std::pair{"EffectNumber", std::string("0")},
-                               std::pair{"EnterImage", std::string("Next")}})
-      platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
+    platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
   }
   pid_t start(const char* program, const std::vector<std::string>& args, const std::string& log) {
     pid_t pid = ::fork();
@@ -244,6 +253,38 @@ class Windows : public lumadex::testing::ScreenReader {
     std::free(tree);
     return out;
   }
+  // The screen position of the corner of a shown window's inside, found by
+  // its caption among the root's windows and the frames the manager put
+  // them in; nothing when no such window is shown.
+  std::optional<std::pair<int, int>> insideCorner(const std::string& caption, xcb_window_t parent = 0, int depth = 0) {
+    if (parent == 0) parent = screen_->root;
+    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr);
+    if (!tree) return std::nullopt;
+    std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
+                                       xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
+    std::free(tree);
+    for (xcb_window_t w : children) {
+      auto* name = xcb_get_property_reply(
+          c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
+      const bool found = name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                                             static_cast<size_t>(xcb_get_property_value_length(name))) == caption;
+      std::free(name);
+      auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
+      const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+      std::free(a);
+      if (!shown) continue;
+      if (found) {
+        auto* at = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, screen_->root, 0, 0), nullptr);
+        if (!at) return std::nullopt;
+        std::pair<int, int> corner{at->dst_x, at->dst_y};
+        std::free(at);
+        return corner;
+      }
+      if (depth < 2)
+        if (auto inner = insideCorner(caption, w, depth + 1)) return inner;
+    }
+    return std::nullopt;
+  }
   // A plain window at a place of the user's choosing, that the manager
   // maps, decorates and raises over every window it manages.
   void cover(int x, int y, int width, int height) {
@@ -294,20 +335,34 @@ class PositionDesktopE2E : public PositionE2E {
     ASSERT_TRUE(Within(10s, [&] { return windows->managerRunning(); }))
         << "openbox did not start (scripts/install-deps installs it): "
         << lumadex::testing::ReadText(dir.file("openbox.log"));
-    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
-    platform::MemoryRegistryStore machine;
-    platform::Registry reg{user, machine};
-    platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", "PicturesOnEveryMonitor", "False");
+    set("PicturesOnEveryMonitor", "False");
   }
   std::unique_ptr<Windows> windows;
 };
 
 TEST_F(PositionDesktopE2E, OpensOnThePrimaryMonitorUntouchedByTheManagerAndStoresADragAcrossMonitors) {
-  const pid_t window = start(POSITION_DRIVER_BIN, {queuePath, std::to_string(slot)}, "position.log");
+  // The configuration window, framed by the manager, on its queue list's
+  // page: a click on the list and Home pick the picture, Ctrl+W
+  // ("Position Selected Image") opens it on the screen.
+  set("SCPropertyPage", "0");
+  const pid_t config = start(LUMADEX32_BIN, {"/C"}, "config.log");
+  std::optional<std::pair<int, int>> inside;
+  ASSERT_TRUE(Within(20s, [&] { return (inside = windows->insideCorner("Lumadex32 Image Screen Saver")).has_value(); }))
+      << lumadex::testing::ReadText(dir.file("config.log"));
+  std::this_thread::sleep_for(1s);
+  inside = windows->insideCorner("Lumadex32 Image Screen Saver");
+  ASSERT_TRUE(inside);
+  Input keys(display);
+  keys.moveTo(inside->first + 210, inside->second + 267);
+  keys.button(true);
+  keys.button(false);
+  keys.key(110);
+  keys.key(25, true);
   // Centred on the primary monitor, at its own size: (900, 225) .. (1099, 374).
-  ASSERT_TRUE(Within(15s, [&] {
+  ASSERT_TRUE(Within(10s, [&] {
     return Near(screen->pixel(901, 226), kRed) && Near(screen->pixel(1098, 373), kRed);
-  })) << lumadex::testing::ReadText(dir.file("position.log"));
+  })) << lumadex::testing::ReadText(dir.file("config.log"));
+  EXPECT_FALSE(windows->insideCorner("Lumadex32 Image Screen Saver")) << "the configuration window stays shown";
   // Neither framed nor moved: the picture is a window of the root, exactly
   // there, with nothing drawn around it.
   EXPECT_EQ(windows->topLevelsOfSize(200, 150), (std::vector<std::pair<int, int>>{{900, 225}}));
@@ -327,11 +382,22 @@ TEST_F(PositionDesktopE2E, OpensOnThePrimaryMonitorUntouchedByTheManagerAndStore
   ASSERT_TRUE(Within(5s, [&] { return Near(screen->pixel(551, 0), kRed) && Near(screen->pixel(749, 109), kRed); }));
   EXPECT_EQ(windows->topLevelsOfSize(200, 150), (std::vector<std::pair<int, int>>{{550, -40}}));
   // Relative to the primary monitor: corner (-50, -40), plus one.
-  ASSERT_EQ(enterAndReadOrigin(window), (std::pair<int, int>{-49, -39}));
+  keys.enter();
+  std::optional<queue::QueueEntry> entry;
+  ASSERT_TRUE(Within(5s, [&] {
+    entry = queue::ReadEntryRecord(queuePath, slot);
+    return entry && entry->originX != 0;
+  })) << "Enter stored nothing";
+  EXPECT_EQ(entry->originX, -49);
+  EXPECT_EQ(entry->originY, -39);
+  EXPECT_TRUE(Within(5s, [&] { return windows->topLevelsOfSize(200, 150).empty(); }));
+  EXPECT_TRUE(Within(5s, [&] { return windows->insideCorner("Lumadex32 Image Screen Saver").has_value(); }))
+      << "the configuration window did not come back";
 
   // The saver paints it there on the primary monitor, (-49, -39) to
   // (150, 110): its lower right part, the left monitor showing none of it.
   windows->uncover();
+  ::kill(config, SIGTERM);
   start(LUMADEX32_BIN, {"/S"}, "saver.log");
   ASSERT_TRUE(Within(15s, [&] { return Near(screen->pixel(601, 1), kRed) && Near(screen->pixel(700, 300), kGrey); }))
       << lumadex::testing::ReadText(dir.file("saver.log"));
