@@ -30,6 +30,7 @@
 #include "queue/paths.h"
 #include "queue/record_io.h"
 #include "support/private_session_bus.h"
+#include "support/private_x.h"
 #include "support/private_x_server.h"
 #include "support/temp_dir.h"
 
@@ -160,6 +161,10 @@ class X {
     xcb_flush(c_);
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     return win;
+  }
+  // A window with this caption is shown.
+  bool shows(const std::string& caption) {
+    return lumadex::testing::ShownWindowCorner(c_, screen_->root, caption).has_value();
   }
   void destroy(std::uint32_t win) {
     xcb_destroy_window(c_, win);
@@ -430,7 +435,8 @@ TEST_F(ConfigE2E, KeysAloneAddTwoPicturesThroughTheChooser) {
   set("SCPropertyPage", "0");
   openWindow();
   xp->key('a', true);
-  std::this_thread::sleep_for(1500ms);  // the chooser opens and reads the folder
+  ASSERT_TRUE(Within(5s, [&] { return xp->shows("Add Image"); })) << logs();
+  std::this_thread::sleep_for(500ms);  // the chooser reads the folder
   xp->key(0xff09);  // Tab: from the name box to the file list
   std::this_thread::sleep_for(200ms);
   xp->key(0xff50);  // Home

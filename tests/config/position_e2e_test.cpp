@@ -253,37 +253,8 @@ class Windows : public lumadex::testing::ScreenReader {
     std::free(tree);
     return out;
   }
-  // The screen position of the corner of a shown window's inside, found by
-  // its caption among the root's windows and the frames the manager put
-  // them in; nothing when no such window is shown.
-  std::optional<std::pair<int, int>> insideCorner(const std::string& caption, xcb_window_t parent = 0, int depth = 0) {
-    if (parent == 0) parent = screen_->root;
-    auto* tree = xcb_query_tree_reply(c_, xcb_query_tree(c_, parent), nullptr);
-    if (!tree) return std::nullopt;
-    std::vector<xcb_window_t> children(xcb_query_tree_children(tree),
-                                       xcb_query_tree_children(tree) + xcb_query_tree_children_length(tree));
-    std::free(tree);
-    for (xcb_window_t w : children) {
-      auto* name = xcb_get_property_reply(
-          c_, xcb_get_property(c_, 0, w, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0, 256), nullptr);
-      const bool found = name && std::string(static_cast<const char*>(xcb_get_property_value(name)),
-                                             static_cast<size_t>(xcb_get_property_value_length(name))) == caption;
-      std::free(name);
-      auto* a = xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
-      const bool shown = a && a->map_state == XCB_MAP_STATE_VIEWABLE;
-      std::free(a);
-      if (!shown) continue;
-      if (found) {
-        auto* at = xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, w, screen_->root, 0, 0), nullptr);
-        if (!at) return std::nullopt;
-        std::pair<int, int> corner{at->dst_x, at->dst_y};
-        std::free(at);
-        return corner;
-      }
-      if (depth < 2)
-        if (auto inner = insideCorner(caption, w, depth + 1)) return inner;
-    }
-    return std::nullopt;
+  std::optional<std::pair<int, int>> insideCorner(const std::string& caption) {
+    return lumadex::testing::ShownWindowCorner(c_, screen_->root, caption);
   }
   // A plain window at a place of the user's choosing, that the manager
   // maps, decorates and raises over every window it manages.
