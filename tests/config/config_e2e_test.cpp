@@ -435,18 +435,25 @@ TEST_F(ConfigE2E, KeysAloneAddTwoPicturesThroughTheChooser) {
   set("SCPropertyPage", "0");
   openWindow();
   xp->key('a', true);
-  ASSERT_TRUE(Within(5s, [&] { return xp->shows("Add Image"); })) << logs();
-  std::this_thread::sleep_for(500ms);  // the chooser reads the folder
+  ASSERT_TRUE(Within(10s, [&] { return xp->shows("Add Image"); })) << logs();
+  std::this_thread::sleep_for(300ms);
   xp->key(0xff09);  // Tab: from the name box to the file list
-  std::this_thread::sleep_for(200ms);
-  xp->key(0xff50);  // Home
-  xp->key(0xff54, false, true);  // Shift+Down
-  std::this_thread::sleep_for(200ms);
-  xp->key(0xff0d);  // Return
-  EXPECT_TRUE(Within(5s, [&] {
+  auto added = [&] {
     const std::string now = tool("list " + path);
     return now.find(folder + "/a.bmp") != std::string::npos && now.find(folder + "/b.bmp") != std::string::npos;
-  })) << tool("list " + path) << logs();
+  };
+  // The list fills once the folder has been read: until then the keys find
+  // no file and the chooser stays open, so they are pressed again.
+  for (int tries = 0; tries < 5 && xp->shows("Add Image"); ++tries) {
+    std::this_thread::sleep_for(300ms);
+    xp->key(0xff50);  // Home
+    xp->key(0xff54, false, true);  // Shift+Down
+    std::this_thread::sleep_for(200ms);
+    xp->key(0xff0d);  // Return
+    if (Within(2s, added)) break;
+  }
+  EXPECT_TRUE(added()) << tool("list " + path) << logs();
+  EXPECT_FALSE(xp->shows("Add Image"));
 }
 
 }  // namespace

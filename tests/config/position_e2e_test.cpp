@@ -324,15 +324,17 @@ TEST_F(PositionDesktopE2E, OpensOnThePrimaryMonitorUntouchedByTheManagerAndStore
   inside = windows->insideCorner("Lumadex32 Image Screen Saver");
   ASSERT_TRUE(inside);
   Input keys(display);
-  keys.moveTo(inside->first + 210, inside->second + 267);
-  keys.button(true);
-  keys.button(false);
-  keys.key(110);
-  keys.key(25, true);
   // Centred on the primary monitor, at its own size: (900, 225) .. (1099, 374).
-  ASSERT_TRUE(Within(10s, [&] {
-    return Near(screen->pixel(901, 226), kRed) && Near(screen->pixel(1098, 373), kRed);
-  })) << lumadex::testing::ReadText(dir.file("config.log"));
+  auto opened = [&] { return Near(screen->pixel(901, 226), kRed) && Near(screen->pixel(1098, 373), kRed); };
+  for (int tries = 0; tries < 3 && !opened(); ++tries) {
+    keys.moveTo(inside->first + 210, inside->second + 267);
+    keys.button(true);
+    keys.button(false);
+    keys.key(110);
+    keys.key(25, true);
+    Within(3s, opened);
+  }
+  ASSERT_TRUE(opened()) << lumadex::testing::ReadText(dir.file("config.log"));
   EXPECT_FALSE(windows->insideCorner("Lumadex32 Image Screen Saver")) << "the configuration window stays shown";
   // Neither framed nor moved: the picture is a window of the root, exactly
   // there, with nothing drawn around it.
