@@ -3,8 +3,8 @@
 // the test's own: the window starts exactly one pane child that draws the
 // queue's pictures inside the pane, a change of background reaches the pane,
 // closing the window ends the child, a second "/C" ends at once, the
-// companion's window brings up the note, and the queue list's keys change
-// the queue file.
+// companion's window brings up the note, the queue list's keys change the
+// queue file, and the keys alone add pictures through the file chooser.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -30,6 +30,7 @@
 #include "queue/paths.h"
 #include "queue/record_io.h"
 #include "support/private_session_bus.h"
+#include "support/private_x.h"
 #include "support/private_x_server.h"
 #include "support/temp_dir.h"
 
@@ -119,12 +120,15 @@ class X {
     xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c_);
   }
-  // Presses and releases the key of a keysym, with Ctrl held when asked.
-  void key(std::uint32_t keysym, bool ctrl = false) {
-    const std::uint8_t code = keycode(keysym), control = keycode(0xffe3);
+  // Presses and releases the key of a keysym, with Ctrl or Shift held when
+  // asked.
+  void key(std::uint32_t keysym, bool ctrl = false, bool shift = false) {
+    const std::uint8_t code = keycode(keysym), control = keycode(0xffe3), shiftKey = keycode(0xffe1);
     if (ctrl) xcb_test_fake_input(c_, XCB_KEY_PRESS, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (shift) xcb_test_fake_input(c_, XCB_KEY_PRESS, shiftKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    if (shift) xcb_test_fake_input(c_, XCB_KEY_RELEASE, shiftKey, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     if (ctrl) xcb_test_fake_input(c_, XCB_KEY_RELEASE, control, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     xcb_flush(c_);
   }
@@ -157,6 +161,10 @@ class X {
     xcb_flush(c_);
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     return win;
+  }
+  // A window with this caption is shown.
+  bool shows(const std::string& caption) {
+    return lumadex::testing::ShownWindowCorner(c_, screen_->root, caption).has_value();
   }
   void destroy(std::uint32_t win) {
     xcb_destroy_window(c_, win);
@@ -405,6 +413,47 @@ TEST_F(ConfigE2E, QueueListKeysChangeTheQueueFile) {
   xp->key('r', true);
   EXPECT_TRUE(Within(5s, [&] { return tool("info " + path).find("Order: 2") != std::string::npos; }))
       << tool("info " + path) << logs();
+}
+
+// Ctrl+A opens the chooser in the queue's image folder; Tab, Home,
+// Shift+Down pick both files there and Enter adds them.
+TEST_F(ConfigE2E, KeysAloneAddTwoPicturesThroughTheChooser) {
+  const std::string folder = dir.file("new");
+  for (const char* name : {"a.bmp", "b.bmp"}) {
+    auto bytes = imaging::StoreBmp(Solid(40, 30, {10, 10, 10}));
+    ASSERT_TRUE(bytes);
+    lumadex::testing::WriteText(folder + "/" + name, std::string(bytes->begin(), bytes->end()));
+  }
+  const std::string path = dir.file("show.qu2");
+  {
+    queue::QueueState state;
+    auto header = queue::ReadHeaderRecord(path);
+    ASSERT_TRUE(header);
+    header->imageFolder = folder + "/";
+    ASSERT_TRUE(queue::WriteHeaderRetry(state, path, *header));
+  }
+  set("SCPropertyPage", "0");
+  openWindow();
+  xp->key('a', true);
+  ASSERT_TRUE(Within(10s, [&] { return xp->shows("Add Image"); })) << logs();
+  std::this_thread::sleep_for(300ms);
+  xp->key(0xff09);  // Tab: from the name box to the file list
+  auto added = [&] {
+    const std::string now = tool("list " + path);
+    return now.find(folder + "/a.bmp") != std::string::npos && now.find(folder + "/b.bmp") != std::string::npos;
+  };
+  // The list fills once the folder has been read: until then the keys find
+  // no file and the chooser stays open, so they are pressed again.
+  for (int tries = 0; tries < 5 && xp->shows("Add Image"); ++tries) {
+    std::this_thread::sleep_for(300ms);
+    xp->key(0xff50);  // Home
+    xp->key(0xff54, false, true);  // Shift+Down
+    std::this_thread::sleep_for(200ms);
+    xp->key(0xff0d);  // Return
+    if (Within(2s, added)) break;
+  }
+  EXPECT_TRUE(added()) << tool("list " + path) << logs();
+  EXPECT_FALSE(xp->shows("Add Image"));
 }
 
 }  // namespace

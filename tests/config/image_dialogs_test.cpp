@@ -14,12 +14,18 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
+#include "config/help_contexts.h"
 #include "config/ui/chooser_dialog.h"
 #include "config/ui/config_window.h"
 #include "config/ui/position_window.h"
 #include "config/ui/properties_panel_widget.h"
 #include "config/ui/resize_dialogs.h"
 #include "imaging/store.h"
+#include "platform/help_index.h"
+#include "platform/help_viewer.h"
 #include "platform/recording_sound_player.h"
 #include "queue/context.h"
 #include "queue/editing.h"
@@ -255,6 +261,36 @@ TEST_F(ChooserTest, AddImageListsPicturesOfEitherCaseAndJoinsSeveralWithTabs) {
   EXPECT_TRUE(d.tiled());
 }
 
+// A keyboard user picks files with Shift+Down and Ctrl+Space and ends with
+// Enter in the list: every picked file is taken; Enter on a single file
+// takes the current one.
+TEST_F(ChooserTest, KeysAlonePickSeveralFilesAndEnterTakesThemAll) {
+  ChooserDialog d(nullptr, services(), kAddImageChooser, inputs());
+  d.show();
+  const std::vector<std::string> names = ListedNames(d);
+  ASSERT_EQ(names.size(), 3u);
+  auto* list = Child<QListView>(&d, "File1");
+  auto nameAt = [&](int row) { return list->model()->index(row, 0, list->rootIndex()).data().toString().toStdString(); };
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Home);
+  QTest::keyClick(list, Qt::Key_Down, Qt::ShiftModifier);
+  QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+  QTest::keyClick(list, Qt::Key_Space, Qt::ControlModifier);
+  const std::string all = nameAt(0) + "\t" + nameAt(1) + "\t" + nameAt(2);
+  EXPECT_EQ(Child<QLineEdit>(&d, "Text1")->text().toStdString(), all);
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_EQ(d.result(), pics + "/" + all);
+
+  ChooserDialog one(nullptr, services(), kAddImageChooser, inputs());
+  one.show();
+  ListedNames(one);
+  auto* oneList = Child<QListView>(&one, "File1");
+  oneList->setFocus();
+  QTest::keyClick(oneList, Qt::Key_End);
+  QTest::keyClick(oneList, Qt::Key_Return);
+  EXPECT_EQ(one.result(), pics + "/" + nameAt(2));
+}
+
 TEST_F(ChooserTest, APatternIsNoNameAndPreviewShowsSizeAndColours) {
   ChooserDialog d(nullptr, services(), kAddImageChooser, inputs());
   d.show();
@@ -371,6 +407,50 @@ TEST_F(ChooserTest, QueueFileChooserAnswersOrCancels) {
     QTest::keyClick(d, Qt::Key_Escape);
   });
   EXPECT_EQ(chooser.choose(queue::ChooserMode::SelectRelinkFolder, pics + "/", ""), std::nullopt);
+}
+
+// Each dialog's Help button opens the help viewer at that dialog's topic.
+TEST_F(ChooserTest, HelpButtonsOpenTheViewerAtTheirDialogsTopic) {
+  queueWithPicture(10, 10, {1, 2, 3});
+  struct Row {
+    const char* dialog;
+    const char* button;
+    int context;
+    std::function<std::unique_ptr<QDialog>(DialogServices)> make;
+  };
+  auto chooser = [this](Int16 mode) {
+    return [this, mode](DialogServices s) { return std::make_unique<ChooserDialog>(nullptr, s, mode, inputs()); };
+  };
+  const Row rows[] = {
+      {"Add Image", "Command3", kAddImageHelp, chooser(kAddImageChooser)},
+      {"Open Queue", "Command3", kQueueFileHelp, chooser(kOpenQueueChooser)},
+      {"Save Queue", "Command3", kQueueFileHelp, chooser(kSaveQueueChooser)},
+      {"relink folder", "Command3", kRelinkHelp, chooser(kRelinkChooser)},
+      {"sound file", "Command3", kSoundFileHelp, chooser(kSoundChooser)},
+      {"default resizing", "Command2", kResizeHelp,
+       [](DialogServices s) { return std::make_unique<DefaultResizeDialog>(nullptr, s); }},
+      {"entry resizing", "Command2", kResizeHelp,
+       [](DialogServices s) { return std::make_unique<EntryResizeDialog>(nullptr, s, queue::QueueEntry{}); }},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.dialog);
+    platform::HelpHolder holder(std::string(LUMADEX_BUILD_SUPPORT_DIR) + "/help");
+    DialogServices s = services();
+    s.help = &holder;
+    std::unique_ptr<QDialog> d = r.make(s);
+    d->show();
+    auto* help = Child<QPushButton>(d.get(), r.button);
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->text().remove('&'), "Help");
+    QTest::mouseClick(help, Qt::LeftButton);
+    ASSERT_NE(holder.existing(), nullptr) << "no help viewer";
+    const auto topic = platform::TopicForContext(holder.existing()->topics(), r.context);
+    ASSERT_TRUE(topic);
+    EXPECT_TRUE(holder.existing()->isVisible());
+    EXPECT_EQ(holder.existing()->shownTitle(), topic->title);
+    EXPECT_TRUE(d->isVisible()) << "the dialog closed";
+    holder.existing()->quit();
+  }
 }
 
 TEST_F(ImageDialogs, PositionWindowOpensWhereTheSaverShowsAndStoresCornerPlusOne) {

@@ -283,6 +283,12 @@ void ChooserDialog::fileSelectionChanged() {
   text1_->setText(QString::fromStdString(NameBoxText(setup_.mode, names, currentFileName().toStdString())));
 }
 
+int ChooserDialog::selectedFileCount() const {
+  int n = 0;
+  for (const QModelIndex& i : file1_->selectionModel()->selectedIndexes()) n += i.column() == 0;
+  return n;
+}
+
 void ChooserDialog::fileClicked(const QModelIndex&) {
   if (setup_.mode == kSoundChooser || (setup_.mode == kAddImageChooser && isSet(s_.values.autoPreview)))
     previewChosenFile();
@@ -299,7 +305,15 @@ bool ChooserDialog::eventFilter(QObject* o, QEvent* e) {
   if (o == file1_ && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-      fileActivated(file1_->currentIndex());
+      // Several files picked with the keys (Shift+arrows, Ctrl+Space) are
+      // all taken; Enter on one file takes the current one, as a double
+      // click does.
+      if (setup_.multiSelect && selectedFileCount() > 1) {
+        fileSelectionChanged();
+        ok();
+      } else {
+        fileActivated(file1_->currentIndex());
+      }
       return true;
     }
   }

@@ -85,6 +85,7 @@ class ChooserDialog : public QDialog {
   void placeChosen(int index);
   void typeChosen(int index);
   void fileSelectionChanged();
+  int selectedFileCount() const;
   void fileClicked(const QModelIndex& index);
   void fileActivated(const QModelIndex& index);
   void clearPreview();
