@@ -79,6 +79,13 @@ class DisplayDriver : public ScreenReader {
                         static_cast<int16_t>(y), 0);
     sync();
   }
+  // A left click at a point of the screen.
+  void click(int x, int y) {
+    moveTo(x, y);
+    xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+  }
 
  private:
   std::string captionOf(xcb_window_t win) {

@@ -77,12 +77,12 @@ inline imaging::Image SolidPicture(int w, int h, Rgb c) {
 
 // Makes the queue `queuePath` with one w x h BMP file of each colour
 // (p0.bmp, p1.bmp... in the test's folder), in sequence, each shown at its
-// own size. False when any step failed.
+// own size, for a screen of screenW x screenH. False when any step failed.
 inline bool MakeSolidQueue(const TempDir& dir, const std::string& queuePath, const std::vector<Rgb>& colours,
-                           int w = 200, int h = 150) {
+                           int w = 200, int h = 150, int screenW = 1024, int screenH = 768) {
   Environment env;
-  env.screenWidthPx = 1024;
-  env.screenHeightPx = 768;
+  env.screenWidthPx = static_cast<Int16>(screenW);
+  env.screenHeightPx = static_cast<Int16>(screenH);
   env.windowsDirectory = dir.path();
   env.queueFilePath = queuePath;
   queue::QueueState state;
