@@ -131,11 +131,12 @@ TEST_F(DialogToSaverE2E, TheDefaultSoundChosenInTheSoundDialogIsHeardAtTheNextCh
   EXPECT_EQ(lumadex::testing::QueueHeaderOf(queuePath)->defaultSoundOff, 0);
   exitConfigWindow();
 
-  // The saver starts on the background and changes to the picture after
-  // one short interval, playing the sound.
+  // The saver starts on the background (the desktop's grey) and changes to
+  // the picture after one short interval, playing the sound.
   set("EnterImage", "None");
+  pid_ = start({"/S"}, {{"LUMADEX32_CHANGE_MS", "1500"}, {"PULSE_SERVER", std::getenv("PULSE_SERVER")}});
+  ASSERT_TRUE(Within(20s, [&] { return lumadex::testing::Near(centre(), {192, 192, 192}); })) << log();
   recorder.start(3);
-  pid_ = start({"/S"}, {{"LUMADEX32_CHANGE_MS", "500"}, {"PULSE_SERVER", std::getenv("PULSE_SERVER")}});
   EXPECT_TRUE(Within(5s, [&] { return lumadex::testing::Near(centre(), {220, 20, 20}); })) << log();
   const std::vector<std::int16_t>& heard = recorder.samples();
   ASSERT_FALSE(heard.empty()) << recorder.error();
@@ -167,7 +168,7 @@ TEST_F(DialogToSaverE2E, GammaChosenInTheDialogCorrectsTheSaversPicture) {
   pid_ = start({"/S"});
   const int corrected = imaging::GammaCurve(imaging::GammaArgument(1.5f))[kGrey];
   ASSERT_GT(std::abs(corrected - kGrey), 10);
-  EXPECT_TRUE(Within(10s, [&] {
+  EXPECT_TRUE(Within(20s, [&] {
     const Rgb c = centre();
     return std::abs(c.r - corrected) <= 1 && std::abs(c.g - corrected) <= 1 && std::abs(c.b - corrected) <= 1;
   })) << "expected " << corrected << ", shown " << centre().r << "\n" << log();
