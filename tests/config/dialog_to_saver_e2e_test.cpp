@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "imaging/gamma.h"
+#include "queue/record_io.h"
 #include "support/display_driver.h"
 #include "support/private_session_bus.h"
 #include "support/private_x_server.h"
@@ -33,7 +34,7 @@ class DialogToSaverE2E : public ::testing::Test {
   void SetUp() override {
     display_ = server_.start();
     if (display_.empty()) GTEST_SKIP() << "Xvfb could not be started";
-    bus_address_ = bus_.start(dir.path());
+    busAddress_ = bus_.start(dir.path());
     x = std::make_unique<lumadex::testing::DisplayDriver>(display_);
     if (!x->ok()) GTEST_SKIP() << "no X display could be opened";
     queuePath = dir.file("show.qu2");
@@ -80,7 +81,7 @@ class DialogToSaverE2E : public ::testing::Test {
     pid_ = -1;
   }
   pid_t start(const std::vector<std::string>& args, std::vector<std::pair<std::string, std::string>> extra = {}) {
-    return lumadex::testing::StartProgram(LUMADEX32_BIN, args, dir, display_, bus_address_, "program.log",
+    return lumadex::testing::StartProgram(LUMADEX32_BIN, args, dir, display_, busAddress_, "program.log",
                                           std::move(extra));
   }
   Rgb centre() { return x->pixel(512, 384); }
@@ -93,7 +94,7 @@ class DialogToSaverE2E : public ::testing::Test {
  private:
   lumadex::testing::PrivateXServer server_;
   lumadex::testing::PrivateSessionBus bus_;
-  std::string display_, bus_address_;
+  std::string display_, busAddress_;
 };
 
 TEST_F(DialogToSaverE2E, TheDefaultSoundChosenInTheSoundDialogIsHeardAtTheNextChange) {
@@ -105,7 +106,7 @@ TEST_F(DialogToSaverE2E, TheDefaultSoundChosenInTheSoundDialogIsHeardAtTheNextCh
   lumadex::testing::WriteText(tone, std::string(wav.begin(), wav.end()));
   ASSERT_TRUE(lumadex::testing::MakeSolidQueue(dir, queuePath, {{220, 20, 20}}));
   // The queue's default sound is off, and the chooser opens in the sounds' folder.
-  auto header = lumadex::testing::QueueHeaderOf(queuePath);
+  auto header = queue::ReadHeaderRecord(queuePath);
   ASSERT_TRUE(header);
   header->defaultSoundOff = 1;
   queue::QueueState state;
@@ -128,7 +129,7 @@ TEST_F(DialogToSaverE2E, TheDefaultSoundChosenInTheSoundDialogIsHeardAtTheNextCh
   x->key(kSpace);
   ASSERT_TRUE(Within(5s, [&] { return !x->window("Sound Options"); })) << log();
   EXPECT_EQ(lumadex::testing::ReadSetting(dir, "DefaultSoundFile"), tone);
-  EXPECT_EQ(lumadex::testing::QueueHeaderOf(queuePath)->defaultSoundOff, 0);
+  EXPECT_EQ(queue::ReadHeaderRecord(queuePath)->defaultSoundOff, 0);
   exitConfigWindow();
 
   // The saver starts on the background (the desktop's grey) and changes to
@@ -149,7 +150,7 @@ TEST_F(DialogToSaverE2E, TheDefaultSoundChosenInTheSoundDialogIsHeardAtTheNextCh
 TEST_F(DialogToSaverE2E, GammaChosenInTheDialogCorrectsTheSaversPicture) {
   constexpr int kGrey = 128;
   ASSERT_TRUE(lumadex::testing::MakeSolidQueue(dir, queuePath, {{kGrey, kGrey, kGrey}}));
-  ASSERT_FALSE(isSet(lumadex::testing::QueueHeaderOf(queuePath)->gammaCorrect));
+  ASSERT_FALSE(isSet(queue::ReadHeaderRecord(queuePath)->gammaCorrect));
   set("GammaCorrection", "1.00");
 
   openConfigWindow();
@@ -161,7 +162,7 @@ TEST_F(DialogToSaverE2E, GammaChosenInTheDialogCorrectsTheSaversPicture) {
   x->key(kReturn);
   ASSERT_TRUE(Within(5s, [&] { return !x->window("Set Gamma Correction"); })) << log();
   EXPECT_EQ(lumadex::testing::ReadSetting(dir, "GammaCorrection"), "1.50");
-  EXPECT_TRUE(isSet(lumadex::testing::QueueHeaderOf(queuePath)->gammaCorrect));
+  EXPECT_TRUE(isSet(queue::ReadHeaderRecord(queuePath)->gammaCorrect));
   exitConfigWindow();
 
   set("SCTime", "60");

@@ -10,7 +10,6 @@
 
 #include <chrono>
 #include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -100,10 +99,6 @@ inline bool MakeSolidQueue(const TempDir& dir, const std::string& queuePath, con
   state.header.order = 1;
   state.header.smallMethod = state.header.largeMethod = 2;
   return queue::WriteHeaderRetry(state, env.queueFilePath, state.header);
-}
-
-inline std::optional<queue::QueueHeader> QueueHeaderOf(const std::string& queuePath) {
-  return queue::ReadHeaderRecord(queuePath);
 }
 
 // Starts the program with `args` on `display` and the session bus at
