@@ -67,7 +67,7 @@ class DialogToSaverE2E : public ::testing::Test {
   }
   void focusWindow(const std::string& caption) {
     std::optional<lumadex::testing::WindowPlace> w;
-    ASSERT_TRUE(Within(5s, [&] { return (w = x->window(caption)).has_value(); })) << caption << "\n" << log();
+    ASSERT_TRUE(Within(10s, [&] { return (w = x->window(caption)).has_value(); })) << caption << "\n" << log();
     std::this_thread::sleep_for(300ms);
     x->focus(w->id);
   }

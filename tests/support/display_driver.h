@@ -4,6 +4,7 @@
 // by their captions and given the keyboard focus.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -105,7 +106,7 @@ class DisplayDriver : public ScreenReader {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
   }
-  // The first keycode that gives the keysym, from the server's keyboard map.
+  // The keycode that gives the keysym, from the server's keyboard map.
   std::uint8_t keycode(std::uint32_t sym) {
     if (perCode_ == 0) {
       const xcb_setup_t* s = xcb_get_setup(c_);
@@ -120,8 +121,11 @@ class DisplayDriver : public ScreenReader {
       keysyms_.assign(k, k + xcb_get_keyboard_mapping_keysyms_length(r));
       std::free(r);
     }
-    for (std::size_t i = 0; perCode_ && i < keysyms_.size(); ++i)
-      if (keysyms_[i] == sym) return static_cast<std::uint8_t>(minKeycode_ + i / perCode_);
+    // A key that gives it unshifted first, then one that gives it at all.
+    for (std::size_t column : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}})
+      for (std::size_t i = column; perCode_ > column && i < keysyms_.size(); i += perCode_)
+        if (keysyms_[i] == sym) return static_cast<std::uint8_t>(minKeycode_ + i / perCode_);
+    ADD_FAILURE() << "no key of the server's keyboard gives keysym " << sym;
     return 0;
   }
 
