@@ -3,8 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pulse/error.h>
-#include <pulse/simple.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -14,8 +12,9 @@
 #include <thread>
 
 #include "platform/recording_sound_player.h"
+#include "support/sink_recorder.h"
 #include "support/temp_dir.h"
-#include "wav_fixture.h"
+#include "support/wav_fixture.h"
 
 namespace lumadex::platform {
 namespace {
@@ -203,55 +202,31 @@ TEST(SystemSoundPlayer, FallsBackToTheSoundCardWhenNoServerAnswers) {
   EXPECT_EQ(kept.substr(0, samples.size()), std::string(samples.begin(), samples.end()));
 }
 
-// Signal power at one frequency (the Goertzel filter).
-double powerAt(const std::vector<std::int16_t>& x, double hz, double rate) {
-  double k = 2 * std::cos(2 * std::numbers::pi * hz / rate), s1 = 0, s2 = 0;
-  for (std::int16_t v : x) {
-    double s0 = v + k * s1 - s2;
-    s2 = s1;
-    s1 = s0;
-  }
-  return s1 * s1 + s2 * s2 - k * s1 * s2;
-}
-
 // Plays a 440 Hz tone through the sound server named by PULSE_SERVER and
 // records the test sink's monitor meanwhile. scripts/start-test-audio
 // starts such a server; without one the test is skipped.
 TEST(SystemSoundPlayer, ToneReachesTheSoundServer) {
-  const char* server = std::getenv("PULSE_SERVER");
-  if (server == nullptr || *server == '\0')
-    GTEST_SKIP() << "PULSE_SERVER is not set: start a private server with "
-                    "`eval \"$(scripts/start-test-audio)\"` to run this test";
-  constexpr std::uint32_t kRate = 44100;
-  pa_sample_spec sampleSpec{PA_SAMPLE_S16LE, kRate, 1};
-  int error = 0;
-  pa_simple* recorder = pa_simple_new(nullptr, "lumadex-test", PA_STREAM_RECORD, "lumadex_test.monitor",
-                                      "monitor", &sampleSpec, nullptr, nullptr, &error);
-  if (recorder == nullptr)
-    GTEST_SKIP() << "no sound server with the sink lumadex_test at " << server << ": " << pa_strerror(error);
+  lumadex::testing::SinkRecorder recorder;
+  if (std::string why = recorder.open(); !why.empty()) GTEST_SKIP() << why;
+  constexpr std::uint32_t kRate = lumadex::testing::SinkRecorder::kRate;
 
   TempDir dir;
   std::string path = writeFile(dir, "tone.wav", lumadex::testing::ToneWav(440, 0.6, kRate));
-  std::vector<std::int16_t> recorded(kRate * 2);
-  std::thread reader([&] {
-    if (pa_simple_read(recorder, recorded.data(), recorded.size() * 2, &error) < 0) recorded.clear();
-  });
+  recorder.start(2);
   auto player = MakeSystemSoundPlayer();
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(player->PlayImageSound(path), SoundStatus::Started);
   EXPECT_EQ(player->PlayImageSound(path), SoundStatus::Busy);
-  reader.join();
-  pa_simple_free(recorder);
+  const std::vector<std::int16_t>& recorded = recorder.samples();
   ASSERT_TRUE(player->waitIdle(10s));
   EXPECT_EQ(player->lastOutcome(), SoundStatus::Started);
-  ASSERT_FALSE(recorded.empty()) << pa_strerror(error);
+  ASSERT_FALSE(recorded.empty()) << recorder.error();
 
-  double sum = 0;
-  for (std::int16_t v : recorded) sum += double(v) * v;
-  double rms = std::sqrt(sum / recorded.size());
-  double at440 = powerAt(recorded, 440, kRate);
-  double at1000 = powerAt(recorded, 1000, kRate);
-  double at300 = powerAt(recorded, 300, kRate);
+  using lumadex::testing::PowerAt;
+  double rms = lumadex::testing::Rms(recorded);
+  double at440 = PowerAt(recorded, 440, kRate);
+  double at1000 = PowerAt(recorded, 1000, kRate);
+  double at300 = PowerAt(recorded, 300, kRate);
   RecordProperty("rms", std::to_string(rms));
   EXPECT_GT(rms, 1000) << "the sink's monitor heard (almost) nothing";
   EXPECT_GT(at440, 100 * at1000);

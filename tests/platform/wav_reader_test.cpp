@@ -9,7 +9,7 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
-#include "wav_fixture.h"
+#include "support/wav_fixture.h"
 
 namespace lumadex::platform {
 namespace {

@@ -18,94 +18,24 @@
 #include <thread>
 #include <vector>
 
-#include "imaging/store.h"
-#include "platform/file_store.h"
 #include "platform/password.h"
-#include "platform/registry.h"
-#include "queue/context.h"
-#include "queue/editing.h"
-#include "queue/lifecycle.h"
-#include "queue/paths.h"
-#include "queue/record_io.h"
+#include "support/display_driver.h"
 #include "support/private_session_bus.h"
 #include "support/private_x_server.h"
-#include "support/temp_dir.h"
+#include "support/program_e2e.h"
 
 namespace lumadex {
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Rgb8 {
-  int r, g, b;
-};
+using lumadex::testing::Near;
+using lumadex::testing::Rgb;
+using lumadex::testing::Within;
 
-imaging::Image solid(int w, int h, Rgb8 c) {
-  imaging::Image img;
-  img.width = w;
-  img.height = h;
-  img.colorDepth = 24;
-  img.pixels.resize(static_cast<size_t>(w) * h * 4);
-  for (size_t i = 0; i < img.pixels.size(); i += 4) {
-    img.pixels[i] = static_cast<std::uint8_t>(c.b);
-    img.pixels[i + 1] = static_cast<std::uint8_t>(c.g);
-    img.pixels[i + 2] = static_cast<std::uint8_t>(c.r);
-    img.pixels[i + 3] = 255;
-  }
-  return img;
-}
-
-class X {
+class X : public lumadex::testing::DisplayDriver {
  public:
-  X() {
-    c_ = xcb_connect(nullptr, nullptr);
-    if (xcb_connection_has_error(c_)) {
-      xcb_disconnect(c_);
-      c_ = nullptr;
-      return;
-    }
-    screen_ = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
-  }
-  ~X() {
-    if (c_) xcb_disconnect(c_);
-  }
-  bool ok() const { return c_ != nullptr; }
-  int width() const { return screen_->width_in_pixels; }
-  int height() const { return screen_->height_in_pixels; }
-  Rgb8 pixel(int x, int y) {
-    auto* r = xcb_get_image_reply(
-        c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, screen_->root, static_cast<int16_t>(x), static_cast<int16_t>(y),
-                          1, 1, ~0u),
-        nullptr);
-    if (!r) return {-1, -1, -1};
-    const std::uint8_t* d = xcb_get_image_data(r);
-    Rgb8 out{d[2], d[1], d[0]};
-    std::free(r);
-    return out;
-  }
-  void key() {
-    xcb_test_fake_input(c_, XCB_KEY_PRESS, 38, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    xcb_test_fake_input(c_, XCB_KEY_RELEASE, 38, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    xcb_flush(c_);
-  }
-  // Presses and releases the key of an unshifted character or keysym.
-  void type(std::uint32_t keysym) {
-    if (keysyms_.empty()) loadKeyboardMap();
-    std::uint8_t code = 0;
-    for (std::size_t i = 0; perCode_ && i < keysyms_.size(); i += perCode_)
-      if (keysyms_[i] == keysym) {
-        code = static_cast<std::uint8_t>(minKeycode_ + i / perCode_);
-        break;
-      }
-    ASSERT_NE(code, 0);
-    xcb_test_fake_input(c_, XCB_KEY_PRESS, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    xcb_test_fake_input(c_, XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, screen_->root, 0, 0, 0);
-    xcb_flush(c_);
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  }
-  void type(const std::string& text) {
-    for (char ch : text) type(static_cast<std::uint32_t>(static_cast<unsigned char>(ch)));
-  }
+  using DisplayDriver::DisplayDriver;
   // True when this client can grab the keyboard now (and lets it go again).
   bool canGrabKeyboard() {
     auto* r = xcb_grab_keyboard_reply(
@@ -147,49 +77,7 @@ class X {
     std::free(t);
     return out;
   }
-  // Gives the keyboard focus to a window (there is no window manager here).
-  void focus(std::uint32_t win) {
-    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, win, XCB_CURRENT_TIME);
-    xcb_flush(c_);
-  }
-  void moveTo(int x, int y) {
-    xcb_test_fake_input(c_, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen_->root, static_cast<int16_t>(x),
-                        static_cast<int16_t>(y), 0);
-    xcb_flush(c_);
-  }
-
- private:
-  void loadKeyboardMap() {
-    const xcb_setup_t* s = xcb_get_setup(c_);
-    minKeycode_ = s->min_keycode;
-    auto* r = xcb_get_keyboard_mapping_reply(
-        c_, xcb_get_keyboard_mapping(c_, s->min_keycode, static_cast<std::uint8_t>(s->max_keycode - s->min_keycode + 1)),
-        nullptr);
-    if (!r) return;
-    perCode_ = r->keysyms_per_keycode;
-    xcb_keysym_t* k = xcb_get_keyboard_mapping_keysyms(r);
-    keysyms_.assign(k, k + xcb_get_keyboard_mapping_keysyms_length(r));
-    std::free(r);
-  }
-
-  xcb_connection_t* c_ = nullptr;
-  xcb_screen_t* screen_ = nullptr;
-  std::uint8_t minKeycode_ = 0;
-  std::size_t perCode_ = 0;
-  std::vector<xcb_keysym_t> keysyms_;
 };
-
-template <typename F>
-bool within(std::chrono::milliseconds limit, F done) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= end) return false;
-    std::this_thread::sleep_for(20ms);
-  }
-  return true;
-}
-
-bool near(Rgb8 a, Rgb8 b) { return std::abs(a.r - b.r) < 12 && std::abs(a.g - b.g) < 12 && std::abs(a.b - b.b) < 12; }
 
 class SaverE2E : public ::testing::Test {
  protected:
@@ -199,35 +87,17 @@ class SaverE2E : public ::testing::Test {
     std::string display = server.start(screenSize());
     if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
     else if (!std::getenv("DISPLAY")) GTEST_SKIP() << "Xvfb could not be started and there is no X display";
+    display_ = std::getenv("DISPLAY");
     busAddress_ = bus_.start(dir.path());
-    xp = std::make_unique<X>();
+    xp = std::make_unique<X>(display_);
     if (!xp->ok()) GTEST_SKIP() << "no X display could be opened";
     // Three solid pictures, shown at their own size, in queue order.
-    const Rgb8 colours[] = {{220, 20, 20}, {20, 200, 30}, {30, 40, 210}};
-    Environment env;
-    env.screenWidthPx = static_cast<Int16>(xp->width());
-    env.screenHeightPx = static_cast<Int16>(xp->height());
-    env.windowsDirectory = dir.path();
-    env.queueFilePath = dir.file("show.qu2");
-    queue::QueueState state;
-    platform::ScriptedDialogs boxes;
-    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
-    ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
-    for (int i = 0; i < 3; ++i) {
-      std::string file = dir.file("p" + std::to_string(i) + ".bmp");
-      auto bytes = imaging::StoreBmp(solid(200, 150, colours[i]));
-      ASSERT_TRUE(bytes);
-      lumadex::testing::WriteText(file, std::string(bytes->begin(), bytes->end()));
-      queue::SplitPath(file, state.pathParts);
-      ASSERT_EQ(queue::AddImage(ctx), -1);
-    }
-    state.header.order = 1;
-    state.header.smallMethod = state.header.largeMethod = 2;
-    ASSERT_TRUE(queue::WriteHeaderRetry(state, env.queueFilePath, state.header));
-    set("QueueName", env.queueFilePath);
+    queuePath_ = dir.file("show.qu2");
+    ASSERT_TRUE(lumadex::testing::MakeSolidQueue(dir, queuePath_, {{220, 20, 20}, {20, 200, 30}, {30, 40, 210}},
+                                                 200, 150, xp->width(), xp->height()));
+    set("QueueName", queuePath_);
     set("EffectNumber", "0");  // painted at once
     set("EnterImage", "Next");
-    queuePath_ = env.queueFilePath;
   }
   // Every picture is resized in proportion to the screen it is shown on.
   void fitToScreen() {
@@ -258,28 +128,13 @@ class SaverE2E : public ::testing::Test {
     EXPECT_TRUE(queue::OpenCurrentQueue(ctx));
     return env.queueFilePath;
   }
-  void set(const std::string& name, const std::string& value) {
-    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
-    platform::MemoryRegistryStore machine;
-    platform::Registry reg{user, machine};
-    platform::WriteAppSetting(reg, "Halvoran", "Lumadex32", name, value);
-  }
+  void set(const std::string& name, const std::string& value) { lumadex::testing::WriteSetting(dir, name, value); }
   void start(const std::string& args = "/S", const std::string& hostEnv = "", const std::string& dataHome = "") {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (!hostEnv.empty()) ::setenv("XSCREENSAVER_WINDOW", hostEnv.c_str(), 1);
-      ::setenv("XDG_CONFIG_HOME", dir.file("config").c_str(), 1);
-      ::setenv("XDG_DATA_HOME", dataHome.empty() ? dir.file("data").c_str() : dataHome.c_str(), 1);
-      ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-      ::setenv("DBUS_SESSION_BUS_ADDRESS", busAddress_.c_str(), 1);
-      ::unsetenv("PULSE_SERVER");
-      ::unsetenv("XDG_CURRENT_DESKTOP");
-      for (const auto& [name, value] : extraEnv_) ::setenv(name.c_str(), value.c_str(), 1);
-      std::string log = dir.file("saver.log");
-      if (FILE* f = std::freopen(log.c_str(), "w", stderr)) (void)f;
-      ::execl(LUMADEX32_BIN, LUMADEX32_BIN, args.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    std::vector<std::pair<std::string, std::string>> env;
+    if (!hostEnv.empty()) env.emplace_back("XSCREENSAVER_WINDOW", hostEnv);
+    if (!dataHome.empty()) env.emplace_back("XDG_DATA_HOME", dataHome);
+    env.insert(env.end(), extraEnv_.begin(), extraEnv_.end());
+    pid_ = lumadex::testing::StartProgram(LUMADEX32_BIN, {args}, dir, display_, busAddress_, "saver.log", env);
   }
   bool running() { return ::waitpid(pid_, nullptr, WNOHANG) == 0; }
   bool endsWithin(std::chrono::milliseconds limit) {
@@ -290,10 +145,10 @@ class SaverE2E : public ::testing::Test {
     }
     return false;
   }
-  bool centreBecomes(Rgb8 want, std::chrono::milliseconds limit) {
+  bool centreBecomes(Rgb want, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      if (near(xp->pixel(xp->width() / 2, xp->height() / 2), want)) return true;
+      if (Near(xp->pixel(xp->width() / 2, xp->height() / 2), want)) return true;
       std::this_thread::sleep_for(50ms);
     }
     return false;
@@ -308,7 +163,7 @@ class SaverE2E : public ::testing::Test {
   lumadex::testing::TempDir dir;
   lumadex::testing::PrivateXServer server;
   lumadex::testing::PrivateSessionBus bus_;
-  std::string busAddress_;
+  std::string display_, busAddress_;
   std::vector<std::pair<std::string, std::string>> extraEnv_;  // set in the program's environment
   std::unique_ptr<X> xp;
   pid_t pid_ = -1;
@@ -320,12 +175,12 @@ TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   // Centred, at its own size, on the desktop colour (192 grey by default).
-  EXPECT_TRUE(near(xp->pixel(xp->width() / 2 - 99, xp->height() / 2 - 74), {220, 20, 20}));
-  EXPECT_TRUE(near(xp->pixel(5, 5), {192, 192, 192}));
-  EXPECT_TRUE(near(xp->pixel(xp->width() / 2 - 105, xp->height() / 2), {192, 192, 192}));
+  EXPECT_TRUE(Near(xp->pixel(xp->width() / 2 - 99, xp->height() / 2 - 74), {220, 20, 20}));
+  EXPECT_TRUE(Near(xp->pixel(5, 5), {192, 192, 192}));
+  EXPECT_TRUE(Near(xp->pixel(xp->width() / 2 - 105, xp->height() / 2), {192, 192, 192}));
   EXPECT_TRUE(centreBecomes({20, 200, 30}, 10s));
   EXPECT_TRUE(running());
-  xp->key();
+  xp->key('a');
   EXPECT_TRUE(endsWithin(5s));
 }
 
@@ -349,7 +204,7 @@ TEST_F(SaverE2E, LastPictureBecomesTheRootWallpaper) {
   set("SetWallpaper", "True");
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  xp->key();
+  xp->key('a');
   ASSERT_TRUE(endsWithin(10s));
   // With no desktop of its own here, the picture is set on the X root
   // window, centred on the desktop colour, and the bitmap is kept.
@@ -376,8 +231,8 @@ TEST_F(SaverE2E, TheScreenIsGivenBackBeforeASlowWallpaperHandOff) {
   extraEnv_ = {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  xp->key();
-  EXPECT_TRUE(within(1s, [&] { return xp->shownTopLevels().empty() && xp->canGrabKeyboard(); }))
+  xp->key('a');
+  EXPECT_TRUE(Within(1s, [&] { return xp->shownTopLevels().empty() && xp->canGrabKeyboard(); }))
       << "the saver's window stayed while the desktop was told";
   EXPECT_TRUE(endsWithin(10s));
 }
@@ -390,10 +245,10 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
   EXPECT_FALSE(xp->canGrabKeyboard());  // no key reaches another program
   // A key asks for the password and is its first character; a wrong one
   // keeps the session.
-  xp->type(0x61);  // "a"
+  xp->key(0x61);  // "a"
   std::this_thread::sleep_for(500ms);
   xp->type("wrong");
-  xp->type(0xff0d);  // Return
+  xp->key(0xff0d);  // Return
   EXPECT_FALSE(endsWithin(1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_FALSE(xp->canGrabKeyboard());
   // After the wrong-answer delay the prompt takes the next try: the right
@@ -401,7 +256,7 @@ TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
   // the grabs.
   std::this_thread::sleep_for(1500ms);
   xp->type("open");
-  xp->type(0xff0d);
+  xp->key(0xff0d);
   EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   auto freed = std::chrono::steady_clock::now() + 2s;
   bool grabbed = false;
@@ -419,18 +274,18 @@ TEST_F(SaverE2E, AfterACancelledPromptTheNextKeyOpensItAgain) {
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   // A point inside the prompt's margin, outside the picture.
   auto promptShown = [&](bool shown) {
-    return within(3s, [&] {
-      return near(xp->pixel(xp->width() / 2 - 205, xp->height() / 2), {240, 240, 240}) == shown;
+    return Within(3s, [&] {
+      return Near(xp->pixel(xp->width() / 2 - 205, xp->height() / 2), {240, 240, 240}) == shown;
     });
   };
-  xp->type(0x61);
+  xp->key(0x61);
   ASSERT_TRUE(promptShown(true));
-  xp->type(0xff1b);  // Escape
+  xp->key(0xff1b);  // Escape
   ASSERT_TRUE(promptShown(false));
-  xp->type(0x62);
+  xp->key(0x62);
   EXPECT_TRUE(promptShown(true)) << "the key after the cancel was swallowed";
   xp->type("open");  // "b" was the first character: wrong
-  xp->type(0xff0d);
+  xp->key(0xff0d);
   EXPECT_FALSE(endsWithin(1s));
 }
 
@@ -447,14 +302,14 @@ TEST_F(SaverE2E, AfterInputDuringATransitionTheWholePictureStays) {
     int n = 0;
     for (int gy = 0; gy < 5; ++gy)
       for (int gx = 0; gx < 5; ++gx)
-        n += near(xp->pixel(xp->width() / 2 - 95 + gx * 47, xp->height() / 2 - 70 + gy * 35), {220, 20, 20});
+        n += Near(xp->pixel(xp->width() / 2 - 95 + gx * 47, xp->height() / 2 - 70 + gy * 35), {220, 20, 20});
     return n;
   };
-  ASSERT_TRUE(within(20s, [&] { return redPoints() > 0; })) << lumadex::testing::ReadText(dir.file("saver.log"));
-  xp->key();  // while the picture comes in
+  ASSERT_TRUE(Within(20s, [&] { return redPoints() > 0; })) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->key('a');  // while the picture comes in
   int atKey = redPoints();
   std::this_thread::sleep_for(500ms);
-  xp->type(0xff1b);  // Escape: the password is not given
+  xp->key(0xff1b);  // Escape: the password is not given
   std::this_thread::sleep_for(1s);
   EXPECT_EQ(redPoints(), 25) << atKey << " of 25 points showed the picture at the key";
 }
@@ -464,17 +319,17 @@ TEST_F(SaverE2E, PreviewDrawsInsideTheHostAndEndsWithIt) {
   std::uint32_t host = xp->createWindow(152, 114);
   start("/P " + std::to_string(host));
   auto hostCentre = [&] { return xp->pixel(10 + 76, 10 + 57); };
-  auto becomes = [&](Rgb8 want, std::chrono::milliseconds limit) {
+  auto becomes = [&](Rgb want, std::chrono::milliseconds limit) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
-      if (near(hostCentre(), want)) return true;
+      if (Near(hostCentre(), want)) return true;
       std::this_thread::sleep_for(50ms);
     }
     return false;
   };
   ASSERT_TRUE(becomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   // A scaled picture: the host's corner keeps the background around it.
-  EXPECT_TRUE(near(xp->pixel(10 + 2, 10 + 2), {192, 192, 192}));
+  EXPECT_TRUE(Near(xp->pixel(10 + 2, 10 + 2), {192, 192, 192}));
   EXPECT_TRUE(becomes({20, 200, 30}, 8s));
   xp->destroyWindow(host);
   EXPECT_TRUE(endsWithin(8s)) << lumadex::testing::ReadText(dir.file("saver.log"));
@@ -484,7 +339,7 @@ TEST_F(SaverE2E, PreviewStartsFromTheCurrentWallpaper) {
   set("EnterImage", "Current Wallpaper");
   set("ShowPreview", "False");  // the first picture stays
   std::string wall = dir.file("wall.bmp");
-  auto bytes = imaging::StoreBmp(solid(xp->width(), xp->height(), {150, 30, 160}));
+  auto bytes = imaging::StoreBmp(lumadex::testing::SolidPicture(xp->width(), xp->height(), {150, 30, 160}));
   ASSERT_TRUE(bytes);
   lumadex::testing::WriteText(wall, std::string(bytes->begin(), bytes->end()));
   {
@@ -496,8 +351,8 @@ TEST_F(SaverE2E, PreviewStartsFromTheCurrentWallpaper) {
   std::uint32_t host = xp->createWindow(152, 114);
   start("/W " + std::to_string(host));
   // The screen-sized wallpaper, shrunk with the screen, fills the pane.
-  EXPECT_TRUE(within(20s, [&] {
-    return near(xp->pixel(10 + 76, 10 + 57), {150, 30, 160}) && near(xp->pixel(10 + 3, 10 + 3), {150, 30, 160});
+  EXPECT_TRUE(Within(20s, [&] {
+    return Near(xp->pixel(10 + 76, 10 + 57), {150, 30, 160}) && Near(xp->pixel(10 + 3, 10 + 3), {150, 30, 160});
   })) << lumadex::testing::ReadText(dir.file("saver.log"));
 }
 
@@ -506,11 +361,11 @@ TEST_F(SaverE2E, PaneWithAnimationOffKeepsItsFirstPicture) {
   std::uint32_t host = xp->createWindow(152, 114);
   start("/W " + std::to_string(host));
   auto end = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < end && !near(xp->pixel(86, 67), {220, 20, 20}))
+  while (std::chrono::steady_clock::now() < end && !Near(xp->pixel(86, 67), {220, 20, 20}))
     std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(near(xp->pixel(86, 67), {220, 20, 20})) << lumadex::testing::ReadText(dir.file("saver.log"));
+  ASSERT_TRUE(Near(xp->pixel(86, 67), {220, 20, 20})) << lumadex::testing::ReadText(dir.file("saver.log"));
   std::this_thread::sleep_for(6500ms);
-  EXPECT_TRUE(near(xp->pixel(86, 67), {220, 20, 20}));
+  EXPECT_TRUE(Near(xp->pixel(86, 67), {220, 20, 20}));
   EXPECT_TRUE(running());
 }
 
@@ -521,12 +376,12 @@ TEST_F(SaverE2E, AsAnotherSaversModuleItDrawsInItsWindowAndTakesNoGrab) {
   std::snprintf(id, sizeof id, "0x%x", host);
   start("-root", id);
   auto end = std::chrono::steady_clock::now() + 20s;
-  while (std::chrono::steady_clock::now() < end && !near(xp->pixel(10 + 160, 10 + 120), {220, 20, 20}))
+  while (std::chrono::steady_clock::now() < end && !Near(xp->pixel(10 + 160, 10 + 120), {220, 20, 20}))
     std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(near(xp->pixel(10 + 160, 10 + 120), {220, 20, 20})) << lumadex::testing::ReadText(dir.file("saver.log"));
-  EXPECT_TRUE(near(xp->pixel(500, 400), {0, 0, 0}));  // nothing drawn outside the host (the bare root)
+  ASSERT_TRUE(Near(xp->pixel(10 + 160, 10 + 120), {220, 20, 20})) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(Near(xp->pixel(500, 400), {0, 0, 0}));  // nothing drawn outside the host (the bare root)
   EXPECT_TRUE(xp->canGrabKeyboard());
-  xp->key();  // input is the host's business
+  xp->key('a');  // input is the host's business
   EXPECT_FALSE(endsWithin(1s));
   ::kill(pid_, SIGTERM);  // how the host stops its modules
   EXPECT_TRUE(endsWithin(2s));
@@ -559,12 +414,12 @@ TEST_F(SaverE2E, AnEmptyQueueEndsTheSaverAfterItsMessage) {
   set("QueueName", emptyQueue());
   start();
   std::vector<std::uint32_t> shown;
-  ASSERT_TRUE(within(20s, [&] { return !(shown = xp->shownTopLevels()).empty(); }))
+  ASSERT_TRUE(Within(20s, [&] { return !(shown = xp->shownTopLevels()).empty(); }))
       << lumadex::testing::ReadText(dir.file("saver.log"));
   ASSERT_EQ(shown.size(), 1u);  // the message, and no saver window
   std::this_thread::sleep_for(200ms);
   xp->focus(shown[0]);
-  xp->type(0xff0d);  // Return: OK
+  xp->key(0xff0d);  // Return: OK
   EXPECT_TRUE(endsWithin(5s)) << "the saver stayed after its message";
 }
 
@@ -595,8 +450,8 @@ TEST_F(SaverE2E, KillingTheGuardEndsTheDrawerAndGivesTheScreenBack) {
   ASSERT_GT(drawer, 0);
   ASSERT_EQ(::kill(pid_, SIGKILL), 0);
   ::waitpid(pid_, nullptr, 0);
-  EXPECT_TRUE(within(1s, [&] { return ended(drawer); })) << "the drawer outlived its guard";
-  EXPECT_TRUE(within(1s, [&] { return xp->canGrabKeyboard(); }));
+  EXPECT_TRUE(Within(1s, [&] { return ended(drawer); })) << "the drawer outlived its guard";
+  EXPECT_TRUE(Within(1s, [&] { return xp->canGrabKeyboard(); }));
   if (!ended(drawer)) ::kill(drawer, SIGKILL);
 }
 
@@ -620,7 +475,7 @@ TEST_F(SaverE2E, PreviewsShowNoWindowButTheirOwnWithABrokenQueue) {
     }
     std::uint32_t host = xp->createWindow(152, 114);
     start(std::string(r.mode) + " " + std::to_string(host), "", dataHome);
-    bool shownOther = within(4s, [&] { return !xp->shownTopLevels(host).empty() || !running(); });
+    bool shownOther = Within(4s, [&] { return !xp->shownTopLevels(host).empty() || !running(); });
     EXPECT_FALSE(shownOther) << (running() ? "a window of its own showed" : "the preview ended")
                              << lumadex::testing::ReadText(dir.file("saver.log"));
     ::kill(pid_, SIGKILL);
@@ -641,9 +496,9 @@ TEST_F(SaverE2E, ProtectionWithoutAPasswordDoesNotLockAndSaysSo) {
   }
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  EXPECT_TRUE(within(2s, [&] { return near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }))
+  EXPECT_TRUE(Within(2s, [&] { return Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }))
       << "no notice on the screen";
-  xp->key();
+  xp->key('a');
   EXPECT_TRUE(endsWithin(5s)) << "a session that cannot lock asked for a password";
 }
 
@@ -668,14 +523,14 @@ TEST_F(SaverE2E, InAWaylandSessionTheDesktopsLockerIsAskedAndTheSaverDoesNotLock
     extraEnv_ = {{"WAYLAND_DISPLAY", "wayland-0"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
     start();
     // The queue goes on where the last run left it.
-    ASSERT_TRUE(within(20s, [&] {
-      Rgb8 c = xp->pixel(xp->width() / 2, xp->height() / 2);
-      return near(c, {220, 20, 20}) || near(c, {20, 200, 30}) || near(c, {30, 40, 210});
+    ASSERT_TRUE(Within(20s, [&] {
+      Rgb c = xp->pixel(xp->width() / 2, xp->height() / 2);
+      return Near(c, {220, 20, 20}) || Near(c, {20, 200, 30}) || Near(c, {30, 40, 210});
     })) << lumadex::testing::ReadText(dir.file("saver.log"));
     EXPECT_EQ(lumadex::testing::ReadText(log), "lock-session\n");
-    bool notice = within(1s, [&] { return near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); });
+    bool notice = Within(1s, [&] { return Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); });
     EXPECT_EQ(notice, r.lockerExit != 0);
-    xp->key();
+    xp->key('a');
     EXPECT_TRUE(endsWithin(5s)) << "the saver locked where it cannot hold the keyboard";
     TearDown();
   }
@@ -697,12 +552,12 @@ class SaverMonitorsE2E : public SaverE2E {
     set("SCTime", "3");
   }
   // The colours in the middle of each monitor.
-  Rgb8 left() { return xp->pixel(400, 300); }
-  Rgb8 upright() { return xp->pixel(1100, 500); }
-  bool shows(Rgb8 l, Rgb8 u, std::chrono::milliseconds limit = 5s) {
-    return within(limit, [&] { return near(left(), l) && near(upright(), u); });
+  Rgb left() { return xp->pixel(400, 300); }
+  Rgb upright() { return xp->pixel(1100, 500); }
+  bool shows(Rgb l, Rgb u, std::chrono::milliseconds limit = 5s) {
+    return Within(limit, [&] { return Near(left(), l) && Near(upright(), u); });
   }
-  const Rgb8 red{220, 20, 20}, green{20, 200, 30}, blue{30, 40, 210}, grey{192, 192, 192};
+  const Rgb red{220, 20, 20}, green{20, 200, 30}, blue{30, 40, 210}, grey{192, 192, 192};
 };
 
 TEST_F(SaverMonitorsE2E, EachMonitorShowsItsOwnPictureFittedToItsOwnSize) {
@@ -711,15 +566,15 @@ TEST_F(SaverMonitorsE2E, EachMonitorShowsItsOwnPictureFittedToItsOwnSize) {
   ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   // The 200 x 150 pictures: 800 x 600 fills the left monitor; on the upright
   // one 600 x 450, centred, with the background above and below.
-  EXPECT_TRUE(near(xp->pixel(2, 2), red));
-  EXPECT_TRUE(near(xp->pixel(797, 597), red));
-  EXPECT_TRUE(near(xp->pixel(803, 278), green));
-  EXPECT_TRUE(near(xp->pixel(1397, 721), green));
-  EXPECT_TRUE(near(xp->pixel(1100, 270), grey));
-  EXPECT_TRUE(near(xp->pixel(1100, 730), grey));
+  EXPECT_TRUE(Near(xp->pixel(2, 2), red));
+  EXPECT_TRUE(Near(xp->pixel(797, 597), red));
+  EXPECT_TRUE(Near(xp->pixel(803, 278), green));
+  EXPECT_TRUE(Near(xp->pixel(1397, 721), green));
+  EXPECT_TRUE(Near(xp->pixel(1100, 270), grey));
+  EXPECT_TRUE(Near(xp->pixel(1100, 730), grey));
   // Below the left monitor lies no monitor: the background.
-  EXPECT_TRUE(near(xp->pixel(400, 800), grey));
-  xp->key();
+  EXPECT_TRUE(Near(xp->pixel(400, 800), grey));
+  xp->key('a');
   EXPECT_TRUE(endsWithin(5s));
 }
 
@@ -727,21 +582,21 @@ TEST_F(SaverMonitorsE2E, SlideshowKeysStepPauseAndOtherKeysEnd) {
   set("SlideshowKeys", "True");
   start();
   ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  xp->type(0x20);  // Space: the changes stop
-  xp->type(0xff53);  // Right: the next pictures at once
+  xp->key(0x20);  // Space: the changes stop
+  xp->key(0xff53);  // Right: the next pictures at once
   ASSERT_TRUE(shows(blue, red, 1500ms)) << "Right did not change the pictures";
-  xp->type(0xff51);  // Left: the ones before come back
+  xp->key(0xff51);  // Left: the ones before come back
   ASSERT_TRUE(shows(red, green, 1500ms)) << "Left did not bring the pictures back";
-  xp->type(0xff51);  // at the start of the history they stay
-  xp->type(0xff56);  // Page Down goes forward again
+  xp->key(0xff51);  // at the start of the history they stay
+  xp->key(0xff56);  // Page Down goes forward again
   ASSERT_TRUE(shows(blue, red, 1500ms));
   // Paused: the 3-second timer changes nothing.
   std::this_thread::sleep_for(4s);
   EXPECT_TRUE(shows(blue, red, 100ms)) << "the changes went on while paused";
   EXPECT_TRUE(running());
-  xp->type(0x20);  // Space again: the changes go on
+  xp->key(0x20);  // Space again: the changes go on
   EXPECT_TRUE(shows(green, blue, 5s)) << "the changes did not resume";
-  xp->type(0x61);  // any other key ends the session
+  xp->key(0x61);  // any other key ends the session
   EXPECT_TRUE(endsWithin(5s));
 }
 
@@ -753,25 +608,25 @@ TEST_F(SaverMonitorsE2E, SlideshowKeysWorkThroughTheLock) {
   set("SlideshowKeys", "True");
   start();
   ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  xp->type(0x20);
-  xp->type(0xff53);
+  xp->key(0x20);
+  xp->key(0xff53);
   ASSERT_TRUE(shows(blue, red, 1500ms)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  xp->type(0xff55);  // Page Up
+  xp->key(0xff55);  // Page Up
   ASSERT_TRUE(shows(red, green, 1500ms));
-  xp->type(0xff53);
+  xp->key(0xff53);
   ASSERT_TRUE(shows(blue, red, 1500ms));
   // Keys that the drawer used count as answered, however long ago.
   std::this_thread::sleep_for(5500ms);
-  xp->type(0xff53);
+  xp->key(0xff53);
   EXPECT_TRUE(shows(green, blue, 3s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_EQ(lumadex::testing::ReadText(dir.file("saver.log")).find("does not answer"), std::string::npos);
   // Another key is the password's first character.
-  xp->type(0x61);
-  ASSERT_TRUE(within(3s, [&] { return near(xp->pixel(400 - 205, 300), {240, 240, 240}); }))
+  xp->key(0x61);
+  ASSERT_TRUE(Within(3s, [&] { return Near(xp->pixel(400 - 205, 300), {240, 240, 240}); }))
       << "no password prompt on the primary monitor";
   EXPECT_TRUE(running());
   xp->type("open");
-  xp->type(0xff0d);
+  xp->key(0xff0d);
   EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
 }
 
@@ -779,7 +634,7 @@ TEST_F(SaverMonitorsE2E, WithoutTheSlideshowKeysRightEndsTheSession) {
   set("EnterTimer", "Off");
   start();
   ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
-  xp->type(0xff53);
+  xp->key(0xff53);
   EXPECT_TRUE(endsWithin(5s));
 }
 
@@ -793,15 +648,15 @@ TEST_F(SaverMonitorsE2E, MonitorsThatComeAndGoAreFollowed) {
   ASSERT_TRUE(shows(red, green, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   ASSERT_EQ(std::system("xrandr --delmonitor Upright >/dev/null 2>&1"), 0);
   std::this_thread::sleep_for(500ms);
-  xp->type(0xff53);  // the next change: the left monitor alone takes a picture
-  ASSERT_TRUE(within(3s, [&] { return near(left(), blue); })) << lumadex::testing::ReadText(dir.file("saver.log"));
-  EXPECT_FALSE(near(upright(), red)) << "a picture went to a monitor that is gone";
+  xp->key(0xff53);  // the next change: the left monitor alone takes a picture
+  ASSERT_TRUE(Within(3s, [&] { return Near(left(), blue); })) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_FALSE(Near(upright(), red)) << "a picture went to a monitor that is gone";
   ASSERT_EQ(std::system("xrandr --setmonitor Docked 600/150x1000/250+800+0 none >/dev/null 2>&1"), 0);
-  EXPECT_TRUE(within(3s, [&] { return near(upright(), grey); })) << "the new monitor is not covered";
-  EXPECT_TRUE(near(left(), blue));
-  xp->type(0xff53);
+  EXPECT_TRUE(Within(3s, [&] { return Near(upright(), grey); })) << "the new monitor is not covered";
+  EXPECT_TRUE(Near(left(), blue));
+  xp->key(0xff53);
   EXPECT_TRUE(shows(red, green, 3s)) << "the new monitor got no picture at the next change";
-  xp->key();
+  xp->key('a');
   EXPECT_TRUE(endsWithin(5s));
 }
 
@@ -809,9 +664,9 @@ TEST_F(SaverMonitorsE2E, PicturesOnThePrimaryMonitorOnlyWhenSwitchedOff) {
   set("PicturesOnEveryMonitor", "False");
   set("EnterTimer", "Off");
   start();
-  ASSERT_TRUE(within(20s, [&] { return near(left(), red); })) << lumadex::testing::ReadText(dir.file("saver.log"));
-  EXPECT_TRUE(near(upright(), grey));
-  xp->key();
+  ASSERT_TRUE(Within(20s, [&] { return Near(left(), red); })) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(Near(upright(), grey));
+  xp->key('a');
   EXPECT_TRUE(endsWithin(5s));
 }
 
