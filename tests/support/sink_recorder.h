@@ -83,8 +83,8 @@ class SinkRecorder {
 
  private:
   bool connect() {
-    pa_sample_spec spec{PA_SAMPLE_S16LE, kRate, 1};
-    stream_ = pa_simple_new(nullptr, "lumadex-test", PA_STREAM_RECORD, "lumadex_test.monitor", "monitor", &spec,
+    pa_sample_spec format{PA_SAMPLE_S16LE, kRate, 1};
+    stream_ = pa_simple_new(nullptr, "lumadex-test", PA_STREAM_RECORD, "lumadex_test.monitor", "monitor", &format,
                             nullptr, nullptr, &error_);
     return stream_ != nullptr;
   }
