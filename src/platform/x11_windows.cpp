@@ -102,6 +102,16 @@ WindowSize X11WindowSize(unsigned long window) {
 
 bool X11WindowExists(unsigned long window) { return X11WindowSize(window).width > 0; }
 
+bool X11WindowViewable(unsigned long window) {
+  Connection conn;
+  if (!conn.c || window == 0) return false;
+  Reply<xcb_get_window_attributes_reply_t> a(
+      xcb_get_window_attributes_reply(conn.c, xcb_get_window_attributes(conn.c, static_cast<xcb_window_t>(window)),
+                                      nullptr),
+      &std::free);
+  return a && a->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
 unsigned long X11RootWindow() {
   Connection conn;
   if (!conn.c) return 0;

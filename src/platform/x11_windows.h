@@ -34,6 +34,10 @@ struct WindowSize {
 };
 WindowSize X11WindowSize(unsigned long window);
 
+// True when an X window with this id is shown: it and every window above it
+// are mapped. False when it does not exist or there is no display.
+bool X11WindowViewable(unsigned long window);
+
 // The root window of the default screen, or 0 without a display.
 unsigned long X11RootWindow();
 

@@ -59,6 +59,14 @@ class X : public lumadex::testing::DisplayDriver {
     std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
     return win;
   }
+  void unmapWindow(std::uint32_t win) {
+    xcb_unmap_window(c_, win);
+    xcb_flush(c_);
+  }
+  void mapWindow(std::uint32_t win) {
+    xcb_map_window(c_, win);
+    xcb_flush(c_);
+  }
   void destroyWindow(std::uint32_t win) {
     xcb_destroy_window(c_, win);
     xcb_flush(c_);
@@ -367,6 +375,30 @@ TEST_F(SaverE2E, PaneWithAnimationOffKeepsItsFirstPicture) {
   std::this_thread::sleep_for(6500ms);
   EXPECT_TRUE(Near(xp->pixel(86, 67), {220, 20, 20}));
   EXPECT_TRUE(running());
+}
+
+// The configuration window's pane is hidden with it while a picture is
+// positioned or the thumbnails are browsed; meanwhile the pane prepares
+// nothing. Pictures touched on disk make the next preparation read the file
+// again and store a new thumbnail, so a preparation shows in the queue file.
+TEST_F(SaverE2E, AHiddenPanePreparesNothingUntilItIsShownAgain) {
+  std::uint32_t host = xp->createWindow(152, 114);
+  start("/W " + std::to_string(host));
+  ASSERT_TRUE(Within(20s, [&] { return Near(xp->pixel(86, 67), {220, 20, 20}); }))
+      << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->unmapWindow(host);
+  for (int i = 0; i < 3; ++i) {
+    const std::string picture = dir.file("p" + std::to_string(i) + ".bmp");
+    std::filesystem::last_write_time(picture, std::filesystem::last_write_time(picture) + std::chrono::hours(1));
+  }
+  const std::string before = lumadex::testing::ReadText(queuePath_);
+  // Two changes' worth of time (a change every five seconds).
+  std::this_thread::sleep_for(11s);
+  EXPECT_EQ(lumadex::testing::ReadText(queuePath_), before) << "the hidden pane prepared a picture";
+  ASSERT_TRUE(running());
+  xp->mapWindow(host);
+  EXPECT_TRUE(Within(12s, [&] { return lumadex::testing::ReadText(queuePath_) != before; }))
+      << "the pane did not take up its changes again\n" << lumadex::testing::ReadText(dir.file("saver.log"));
 }
 
 TEST_F(SaverE2E, AsAnotherSaversModuleItDrawsInItsWindowAndTakesNoGrab) {

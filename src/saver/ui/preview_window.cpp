@@ -127,8 +127,14 @@ void PreviewWindow::cycle() {
     return;
   }
   if (choosing_ || painting_) return;
-  cycleTimer_.setInterval(kBusyCycleMs);
   Environment& env = state_.env;
+  // The pane rests while nobody can see it: its window is hidden with the
+  // configuration window (while a picture is being positioned or the
+  // thumbnails are browsed, or when the window is minimised), and a
+  // preparation then would only compete with the window's own file work.
+  if (env.runMode == RunMode::PanePreview && !platform::X11WindowViewable(static_cast<unsigned long>(winId())))
+    return;
+  cycleTimer_.setInterval(kBusyCycleMs);
   if (env.runMode == RunMode::PanePreview) {
     // The pane follows the configuration window: queue and settings are
     // read again every cycle.
