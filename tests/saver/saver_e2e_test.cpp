@@ -245,6 +245,30 @@ TEST_F(SaverE2E, TheScreenIsGivenBackBeforeASlowWallpaperHandOff) {
   EXPECT_TRUE(endsWithin(10s));
 }
 
+// In a protected session the guard gives the screen back at the right
+// password and then waits for the drawing process, which still tells the
+// desktop about the wallpaper: a desktop tool that takes two seconds and
+// fails leaves time for the root window's own wallpaper after it.
+TEST_F(SaverE2E, AfterTheRightPasswordASlowWallpaperHandOffIsStillCompleted) {
+  protect("open");
+  set("SCTime", "20");
+  set("SetWallpaper", "True");
+  std::string bin = dir.file("bin");
+  lumadex::testing::WriteText(bin + "/gsettings", "#!/bin/sh\nsleep 2\nexit 1\n");
+  std::filesystem::permissions(bin + "/gsettings", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  extraEnv_ = {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->key('o');  // opens the prompt and is the password's first character
+  std::this_thread::sleep_for(500ms);
+  xp->type("pen");
+  xp->key(0xff0d);
+  ASSERT_TRUE(endsWithin(12s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(centreBecomes({220, 20, 20}, 3s)) << "the picture did not become the root window's wallpaper\n"
+                                                  << lumadex::testing::ReadText(dir.file("saver.log"));
+}
+
 TEST_F(SaverE2E, PasswordProtectedSessionHoldsTheGrabsUntilTheRightPassword) {
   protect("open");
   set("SCTime", "20");

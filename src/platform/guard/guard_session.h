@@ -29,8 +29,11 @@ inline constexpr std::chrono::seconds kHungAfter{5};
 // A key passed to the drawer at most this long before it asks for the
 // password is the key that made it ask.
 inline constexpr std::chrono::seconds kOpeningKeyAge{1};
-// How long the drawer may take to finish after the session ends.
-inline constexpr std::chrono::milliseconds kQuitWait{1000};
+// How long the drawer may take to finish after the session ends. The
+// screen is already given back by then; the drawer may still be telling the
+// desktop about the wallpaper, whose tools get five seconds in all, and then
+// set the root window's wallpaper when they fail.
+inline constexpr std::chrono::milliseconds kQuitWait{8000};
 
 class GuardSession {
  public:
