@@ -6,7 +6,10 @@
 # 1920x1080 and at 3840x2160 through a number of changes of picture (a queue
 # of photographs from 1 to 24 megapixels and a bitmap, no transition, the
 # next change as soon as the last is painted: LUMADEX32_CHANGE_MS), then
-# reads its resident memory and its peak from /proc.
+# reads its resident memory and its peak from /proc. Then, in a second run
+# at an ordinary pace (a change every 1.5 s), the resident memory between
+# changes, once every picture of the queue has been shown: what the saver
+# holds for most of a session.
 #
 #   bench/saver-memory.sh [CHANGES]   default 1000
 #   BUILD=dir   the Release build to use (default build-bench)
@@ -43,24 +46,31 @@ for size in 1920x1080 3840x2160; do
     echo "$size: the saver made $(grep -c '^change ' "$WORK/marks" || true) changes, not $CHANGES" >&2
   fi
   made=$(grep -c '^change ' "$WORK/marks" || true)
+  secs=$((SECONDS - t0))
   rss=$(awk '/^VmRSS/ {print $2}' "/proc/$SAVER_PID/status")
   hwm=$(awk '/^VmHWM/ {print $2}' "/proc/$SAVER_PID/status")
-  results+=("$size $made $((SECONDS - t0)) $rss $hwm")
+  stop_all
+  start_x "$size"
+  start_saver LUMADEX32_CHANGE_MS=1500
+  wait_mark change-done 7 120 || echo "$size: the paced run did not make 7 changes" >&2
+  sleep 0.7
+  idle=$(awk '/^VmRSS/ {print $2}' "/proc/$SAVER_PID/status")
+  results+=("$size $made $secs $rss $hwm $idle")
   stop_all
   flock -u 9
 done
 
 python3 - "${results[@]}" <<'PY'
 import sys
-print(f"{'screen':10} {'changes':>7} {'seconds':>7} {'resident MB':>11} {'peak MB':>8} {'goal MB':>8}  verdict")
+print(f"{'screen':10} {'changes':>7} {'seconds':>7} {'resident MB':>11} {'peak MB':>8} {'idle MB':>8} {'goal MB':>8}  verdict")
 ok = True
 for row in sys.argv[1:]:
-    size, made, secs, rss, hwm = row.split()
+    size, made, secs, rss, hwm, idle = row.split()
     w, h = map(int, size.split('x'))
     goal = 3 * w * h * 4 / 2**20 + 32
-    rss_mb, hwm_mb = int(rss) / 1024, int(hwm) / 1024
+    rss_mb, hwm_mb, idle_mb = int(rss) / 1024, int(hwm) / 1024, int(idle) / 1024
     met = rss_mb <= goal
     ok = ok and met
-    print(f"{size:10} {made:>7} {secs:>7} {rss_mb:11.1f} {hwm_mb:8.1f} {goal:8.1f}  {'met' if met else 'NOT met'}")
+    print(f"{size:10} {made:>7} {secs:>7} {rss_mb:11.1f} {hwm_mb:8.1f} {idle_mb:8.1f} {goal:8.1f}  {'met' if met else 'NOT met'}")
 print(f"\ngoal resident memory <= three screen buffers + 32 MB after the changes: {'met' if ok else 'NOT met'}")
 PY

@@ -23,6 +23,7 @@
 #include "saver/ui/colors.h"
 #include "imaging/display_colors.h"
 #include "imaging/preparation.h"
+#include "platform/memory_return.h"
 #include "platform/password.h"
 #include "platform/password_dialogs.h"
 #include "platform/x11_windows.h"
@@ -453,6 +454,7 @@ void SaverWindow::paintImage() {
     const imaging::Image& w = wallpaperBuf_.picture();
     platform::PixelView view{reinterpret_cast<const std::uint32_t*>(w.pixels.data()), w.width, w.height, w.width};
     svc_.wallpaper->WriteWallpaperFile(&view, wallpaperX_, wallpaperY_, wallpaperTiled_);
+    wallpaperBuf_.clear();
   }
   work_.repaintHeld = false;
   for (auto& m : monitors_) {
@@ -524,11 +526,17 @@ void SaverWindow::finishPaint() {
   RepeatMark("change-done");
   startChangeTimer();
   update();
+  // The kept images hold what is shown now: the plans' pictures and the
+  // resampling scratch are of no further use, and every one of them may be
+  // as large as a monitor.
   for (auto& m : monitors_) {
     m->transition = qvo::Transition();
+    m->plan = PaintPlan();
     m->animating = false;
   }
   clearPrepared();
+  scratch_.clear();
+  platform::ReturnFreeMemory();
   painting_ = false;
   if (relayoutPending_) monitorsChanged();
   if (pendingStep_ && !unloaded_) {
