@@ -137,6 +137,14 @@ class SaverE2E : public ::testing::Test {
     return env.queueFilePath;
   }
   void set(const std::string& name, const std::string& value) { lumadex::testing::WriteSetting(dir, name, value); }
+  // The program runs on a GNOME desktop whose "gsettings" is this script.
+  void onGnomeWithItsSettingsTool(const std::string& script) {
+    std::string bin = dir.file("bin");
+    lumadex::testing::WriteText(bin + "/gsettings", script);
+    std::filesystem::permissions(bin + "/gsettings", std::filesystem::perms::owner_all);
+    const char* path = std::getenv("PATH");
+    extraEnv_ = {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+  }
   void start(const std::string& args = "/S", const std::string& hostEnv = "", const std::string& dataHome = "") {
     std::vector<std::pair<std::string, std::string>> env;
     if (!hostEnv.empty()) env.emplace_back("XSCREENSAVER_WINDOW", hostEnv);
@@ -232,11 +240,7 @@ TEST_F(SaverE2E, LastPictureBecomesTheRootWallpaper) {
 TEST_F(SaverE2E, TheScreenIsGivenBackBeforeASlowWallpaperHandOff) {
   set("SCTime", "20");
   set("SetWallpaper", "True");
-  std::string bin = dir.file("bin");
-  lumadex::testing::WriteText(bin + "/gsettings", "#!/bin/sh\nsleep 3\n");
-  std::filesystem::permissions(bin + "/gsettings", std::filesystem::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  extraEnv_ = {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+  onGnomeWithItsSettingsTool("#!/bin/sh\nsleep 3\n");
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   xp->key('a');
@@ -253,11 +257,7 @@ TEST_F(SaverE2E, AfterTheRightPasswordASlowWallpaperHandOffIsStillCompleted) {
   protect("open");
   set("SCTime", "20");
   set("SetWallpaper", "True");
-  std::string bin = dir.file("bin");
-  lumadex::testing::WriteText(bin + "/gsettings", "#!/bin/sh\nsleep 2\nexit 1\n");
-  std::filesystem::permissions(bin + "/gsettings", std::filesystem::perms::owner_all);
-  const char* path = std::getenv("PATH");
-  extraEnv_ = {{"XDG_CURRENT_DESKTOP", "GNOME"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
+  onGnomeWithItsSettingsTool("#!/bin/sh\nsleep 2\nexit 1\n");
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   xp->key('o');  // opens the prompt and is the password's first character
