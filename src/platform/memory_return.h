@@ -6,11 +6,18 @@
 
 namespace lumadex::platform {
 
-// Gives the pages of freed memory back to the system. The saver frees a
-// decoded photograph and its fitted copies at every change; the C library
-// keeps such blocks for reuse once it has seen blocks that large, so
-// without this the saver stays as large as the largest picture it has
-// ever shown. Takes a few milliseconds at most; call it when idle.
+// Has every block of 4 MiB or more mapped on its own, so that it goes back
+// to the system as soon as it is freed. Pictures are such blocks: the saver
+// frees a decoded photograph and its fitted copies at every change, and the
+// C library otherwise raises its own threshold once it has seen blocks that
+// large and keeps later ones in its heap, so that the process stays as
+// large as the largest pictures it has shown. Costs the page faults of
+// mapping each picture afresh (a few milliseconds a change). Call it first
+// thing in main().
+void MapLargeBlocksApart();
+
+// Gives the pages of freed memory still held in the heap back to the
+// system. Takes a few milliseconds at most; call it when idle.
 void ReturnFreeMemory();
 
 }  // namespace lumadex::platform

@@ -13,6 +13,7 @@
 #include "common/numeric.h"
 #include "common/start_marks.h"
 #include "platform/file_store.h"
+#include "platform/memory_return.h"
 #include "platform/password.h"
 #include "platform/profile.h"
 #include "platform/qt_dialogs.h"
@@ -99,6 +100,7 @@ bool haveDisplay() {
 int main(int argc, char** argv) {
   StartMark("process");
   platform::KeepStandardDescriptorsOpen();
+  platform::MapLargeBlocksApart();
   std::string commandLine;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) commandLine += ' ';
