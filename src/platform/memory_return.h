@@ -12,8 +12,8 @@ namespace lumadex::platform {
 // C library otherwise raises its own threshold once it has seen blocks that
 // large and keeps later ones in its heap, so that the process stays as
 // large as the largest pictures it has shown. Costs the page faults of
-// mapping each picture afresh (a few milliseconds a change). Call it first
-// thing in main().
+// mapping each picture afresh: some ten milliseconds a change at 1080p,
+// some thirty at 4K. Call it first thing in main().
 void MapLargeBlocksApart();
 
 // Gives the pages of freed memory still held in the heap back to the
