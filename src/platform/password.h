@@ -7,7 +7,10 @@
 // switched on and off by the desktop value "ScreenSaveUsePassword".
 //
 // Protection fails closed: a store that cannot be read or parsed is never
-// taken to mean "no password".
+// taken to mean "no password". Neither is it taken to mean "no password is
+// right": a hash that could be read is checked whatever else in the store
+// was damaged, and when the hash itself cannot be read, the copy of it that
+// every change keeps in a file of its own is checked instead.
 #pragma once
 
 #include <chrono>
@@ -37,9 +40,12 @@ enum class ChangeResult {
 
 class ScreenSaverPassword {
  public:
-  explicit ScreenSaverPassword(const Registry& reg);
+  // `copyPath`: the file that keeps a copy of the hash (PasswordCopyPath()
+  // for the real store); empty for none.
+  explicit ScreenSaverPassword(const Registry& reg, std::string copyPath = {});
 
-  // A password hash is stored, or the store is damaged (then one is assumed).
+  // A password hash is stored or kept in the copy, or the store is damaged
+  // (then one is assumed).
   bool isSet() const;
   // "ScreenSaveUsePassword" is non-zero, or the store is damaged and the
   // value could not be read.
@@ -48,9 +54,16 @@ class ScreenSaverPassword {
   bool setProtection(bool on) const;
 
   // True when `password` is the one set. With no password set and an intact
-  // store, every answer is right; with a damaged store or a hash that cannot
-  // be checked, none is.
+  // store and no copy, every answer is right. A hash read from the store is
+  // checked even when other lines of the store are damaged; when no hash
+  // can be read, the kept copy is checked; with a damaged store and no copy,
+  // or a hash that cannot be checked, no answer is right.
   bool verify(std::string_view password) const;
+
+  // Brings the kept copy in line with a hash read whole from an intact
+  // store (for passwords set before copies were kept, or by hand). False
+  // when the copy could not be written.
+  bool refreshCopy() const;
 
   // Changes the password after checking the old one (ignored when none is
   // set, or when damage lost it). An empty new password removes it.
@@ -59,7 +72,11 @@ class ScreenSaverPassword {
 
  private:
   const Registry& reg_;
+  std::string copyPath_;
 };
+
+// The file beside the per-user store that keeps a copy of the password hash.
+std::string PasswordCopyPath();
 
 // The store's damage rule for the per-user store: when the lines that could
 // not be read named a password setting and the recovered tree lacks one of

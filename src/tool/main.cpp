@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
                                       "HKEY_LOCAL_MACHINE");
   platform::Registry reg{user, machine};
   if (group == "settings") return tool::RunSettingsCommand(args, reg, std::cout, std::cerr);
-  if (group == "password") return tool::RunPasswordCommand(args, reg, tool::ReadSecretFromTerminal, std::cout, std::cerr);
+  if (group == "password") return tool::RunPasswordCommand(args, reg, tool::ReadSecretFromTerminal, std::cout, std::cerr,
+                                                               platform::PasswordCopyPath());
   if (group == "queue") return tool::RunQueueCommand(args, std::cout, std::cerr, &reg);
   if (group == "migrate") return tool::RunMigrateCommand(args, reg, std::cout, std::cerr);
   if (group == "desktop") {

@@ -40,12 +40,12 @@ std::optional<std::string> oldPassword(const platform::ScreenSaverPassword& pw, 
 }  // namespace
 
 int RunPasswordCommand(const std::vector<std::string>& args, const platform::Registry& reg, const SecretReader& read,
-                       std::ostream& out, std::ostream& err) {
+                       std::ostream& out, std::ostream& err, const std::string& copyPath) {
   if (args.size() != 1) {
     err << kUsage;
     return 2;
   }
-  platform::ScreenSaverPassword pw(reg);
+  platform::ScreenSaverPassword pw(reg, copyPath);
   const std::string& cmd = args[0];
   if (cmd == "-h" || cmd == "--help") {
     out << kUsage;

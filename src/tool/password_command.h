@@ -19,9 +19,10 @@ using SecretReader = std::function<std::optional<std::string>(const char* prompt
 // password and shows whether one is set and protection is on. Passwords are
 // read through `read` (from the terminal without echo), never from the
 // command line. Removing the password switches protection off, since a
-// protection without a password locks nothing. Returns the exit status.
+// protection without a password locks nothing. `copyPath` is the file that
+// keeps a copy of the hash (none when empty). Returns the exit status.
 int RunPasswordCommand(const std::vector<std::string>& args, const platform::Registry& reg, const SecretReader& read,
-                       std::ostream& out, std::ostream& err);
+                       std::ostream& out, std::ostream& err, const std::string& copyPath = {});
 
 // Reads a line from standard input; with a terminal there, the prompt goes to
 // the terminal and the typing is not echoed.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
+
 #include "platform/file_store.h"
 #include "support/temp_dir.h"
 
@@ -160,6 +163,113 @@ TEST(PasswordAfterDamage, DamageAwayFromThePasswordChangesNothing) {
   ScreenSaverPassword pw(reg);
   EXPECT_FALSE(pw.protectionOn());
   EXPECT_FALSE(pw.isSet());
+}
+
+// The guard checks a typed password against the store as it is on disk at
+// that moment, with the same tolerant reader as the rest of the program. No
+// fault of the store may turn the right password away, and none may let a
+// wrong one in: a hash that can be read is checked, and where it cannot be
+// read the copy that every change keeps is.
+TEST(PasswordAfterDamage, TheRightPasswordOpensWhateverHappenedToTheStore) {
+  struct Row {
+    const char* name;
+    std::function<void(const std::string& path, std::string& text)> damage;
+    bool fromOldVersion;  // set before copies were kept: the saver's start makes one
+  };
+  auto insertAfter = [](std::string& text, const std::string& marker, const std::string& line) {
+    const size_t at = text.find(marker);
+    ASSERT_NE(at, std::string::npos) << marker;
+    text.insert(text.find('\n', at) + 1, line);
+  };
+  const Row rows[] = {
+      {"a bad line above the password",
+       [&](const std::string&, std::string& t) { insertAfter(t, "Control Panel\\Desktop]", "this line is not valid\n"); },
+       false},
+      {"a bad line in another key",
+       [&](const std::string&, std::string& t) { insertAfter(t, "Software\\App]", "this line is not valid\n"); },
+       false},
+      {"a bad line at the end", [](const std::string&, std::string& t) { t += "this line is not valid\n"; }, false},
+      {"the hash line cut short",
+       [](const std::string&, std::string& t) {
+         const size_t at = t.find("\"ScreenSavePasswordHash\"");
+         t.erase(t.find('\n', at) - 20, 20);
+       },
+       false},
+      {"the hash line cut short, password set by an older version",
+       [](const std::string&, std::string& t) {
+         const size_t at = t.find("\"ScreenSavePasswordHash\"");
+         t.erase(t.find('\n', at) - 20, 20);
+       },
+       true},
+      {"binary garbage", [](const std::string&, std::string& t) { t = std::string("\0\xff\x13 not a store", 15); }, false},
+      {"an empty file", [](const std::string&, std::string& t) { t.clear(); }, false},
+      {"the store deleted", [](const std::string& path, std::string&) { std::filesystem::remove(path); }, false},
+      {"a store that cannot be read",
+       [](const std::string& path, std::string&) {
+         std::filesystem::remove(path);
+         std::filesystem::create_directory(path);
+       },
+       false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    lumadex::testing::TempDir dir;
+    const std::string path = dir.file("user.reg"), copy = dir.file("password.hash");
+    {
+      FileRegistryStore user(path, "HKEY_CURRENT_USER", RecordPasswordDamage);
+      MemoryRegistryStore machine;
+      Registry reg{user, machine};
+      ScreenSaverPassword pw(reg, r.fromOldVersion ? std::string() : copy);
+      ASSERT_EQ(pw.change("", "secret", "secret"), ChangeResult::Changed);
+      ASSERT_TRUE(pw.setProtection(true));
+      ASSERT_TRUE(user.setValue("Software\\App", "SCTime", RegValue::fromString("30")));
+      if (r.fromOldVersion) {
+        ASSERT_FALSE(std::filesystem::exists(copy));
+        ASSERT_TRUE(ScreenSaverPassword(reg, copy).refreshCopy());  // what a protected start does
+      }
+    }
+    std::string text = lumadex::testing::ReadText(path);
+    r.damage(path, text);
+    if (std::filesystem::is_regular_file(path)) lumadex::testing::WriteText(path, text);
+
+    // As the guard reads it: no damage rule, nothing written.
+    FileRegistryStore user(path, "HKEY_CURRENT_USER");
+    MemoryRegistryStore machine;
+    Registry reg{user, machine};
+    ScreenSaverPassword pw(reg, copy);
+    EXPECT_TRUE(pw.isSet());
+    EXPECT_TRUE(pw.verify("secret"));
+    EXPECT_FALSE(pw.verify("wrong"));
+    EXPECT_FALSE(pw.verify(""));
+    // Without a copy, a damaged store still opens for no answer.
+    if (user.health() == StoreHealth::Damaged) {
+      EXPECT_TRUE(pw.protectionOn());
+      ScreenSaverPassword noCopy(reg);
+      EXPECT_FALSE(noCopy.verify(""));
+      EXPECT_FALSE(noCopy.verify("wrong"));
+    }
+  }
+}
+
+// The copy follows every change: a new password replaces it and removing
+// the password removes it, so an old password never comes back through it.
+TEST(PasswordCopy, FollowsEveryChange) {
+  lumadex::testing::TempDir dir;
+  const std::string copy = dir.file("password.hash");
+  MemoryRegistryStore user, machine;
+  Registry reg{user, machine};
+  ScreenSaverPassword pw(reg, copy);
+  ASSERT_EQ(pw.change("", "first", "first"), ChangeResult::Changed);
+  EXPECT_EQ(lumadex::testing::ReadText(copy), storedHash(user) + "\n");
+  ASSERT_EQ(pw.change("first", "second", "second"), ChangeResult::Changed);
+  user.state = StoreHealth::Damaged;
+  EXPECT_TRUE(pw.verify("second"));
+  EXPECT_FALSE(pw.verify("first"));
+  user.state = StoreHealth::Intact;
+  ASSERT_EQ(pw.change("second", "", ""), ChangeResult::Changed);
+  EXPECT_FALSE(std::filesystem::exists(copy));
+  user.state = StoreHealth::Damaged;
+  EXPECT_FALSE(pw.verify("second"));
 }
 
 }  // namespace

@@ -63,7 +63,7 @@ bool verifyWithStore(std::string_view password) {
   FileRegistryStore user(UserStorePath(), "HKEY_CURRENT_USER");
   MemoryRegistryStore machine;
   Registry reg{user, machine};
-  return ScreenSaverPassword(reg).verify(password);
+  return ScreenSaverPassword(reg, PasswordCopyPath()).verify(password);
 }
 
 int runGuard(const GuardOptions& opt, std::chrono::steady_clock::time_point started) {
