@@ -42,6 +42,8 @@ class DrawerProcess {
   void signal(int sig) const;
   // Forgets our end of the socket (the drawer hung up or sent garbage).
   void closeSocket();
+  // The window the next drawer draws in (the guard's cover was replaced).
+  void setWindow(std::uint32_t window) { window_ = window; }
 
  private:
   std::vector<std::string> argv_;

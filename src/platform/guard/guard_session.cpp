@@ -36,6 +36,7 @@ int GuardSession::run() {
       drawer_.signal(SIGTERM);
       return kExitDisplayLost;
     }
+    if (now >= nextGrabCheck_) holdGrabs(now);
     if (restartAt_ && now >= *restartAt_) startDrawer(now);
     apply(entry_.tick(now));
     if (unlocked_) return finish();
@@ -67,9 +68,20 @@ int GuardSession::run() {
   }
 }
 
+void GuardSession::holdGrabs(TimePoint now) {
+  // The grabs are on the root window, which nobody can unmap; still, they
+  // are taken again now and then, and until they are held again the guard
+  // keeps trying: it never gives the screen back for want of them.
+  const bool held = lock_.regrab();
+  if (!held && grabsHeld_)
+    std::fprintf(stderr, "lumadex32-guard: the keyboard or pointer grab was lost; taking it back\n");
+  grabsHeld_ = held;
+  nextGrabCheck_ = now + (held ? kGrabCheckEvery : kGrabRetryEvery);
+}
+
 int GuardSession::pollTimeout(TimePoint now) const {
   // Wake at least once a second, whatever is pending.
-  TimePoint wake = now + std::chrono::seconds(1);
+  TimePoint wake = std::min(now + std::chrono::seconds(1), nextGrabCheck_);
   if (restartAt_) wake = std::min(wake, *restartAt_);
   if (auto d = entry_.deadline()) wake = std::min(wake, *d);
   auto ms = std::chrono::ceil<std::chrono::milliseconds>(wake - now).count();
@@ -101,7 +113,24 @@ void GuardSession::handleX(xcb_generic_event_t* e, TimePoint now) {
     case XCB_UNMAP_NOTIFY: {
       // Another client took the cover away; put it back at once.
       auto* u = reinterpret_cast<xcb_unmap_notify_event_t*>(e);
-      if (u->window == lock_.window() && !unlocked_) lock_.remap();
+      if (u->window == lock_.window() && !unlocked_) {
+        lock_.remap();
+        holdGrabs(now);
+      }
+      break;
+    }
+    case XCB_DESTROY_NOTIFY: {
+      // Another client destroyed the cover (and the drawer's window inside
+      // it): a new cover goes up at once, and the drawer is started again
+      // inside it.
+      auto* d = reinterpret_cast<xcb_destroy_notify_event_t*>(e);
+      if (d->window == lock_.window() && !unlocked_) {
+        std::fprintf(stderr, "lumadex32-guard: another program destroyed the lock's window; covering the screen again\n");
+        lock_.recreate();
+        drawer_.setWindow(lock_.window());
+        holdGrabs(now);
+        if (drawer_.running()) drawer_.signal(SIGKILL);
+      }
       break;
     }
     case XCB_CONFIGURE_NOTIFY: {

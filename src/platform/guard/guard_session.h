@@ -35,6 +35,11 @@ inline constexpr std::chrono::seconds kOpeningKeyAge{1};
 // set the root window's wallpaper when they fail.
 inline constexpr std::chrono::milliseconds kQuitWait{8000};
 
+// How often the guard makes sure it still holds the grabs, and how often it
+// tries again while it does not.
+inline constexpr std::chrono::milliseconds kGrabCheckEvery{500};
+inline constexpr std::chrono::milliseconds kGrabRetryEvery{50};
+
 class GuardSession {
  public:
   // `signalFd` reads the blocked ending signals and SIGCHLD.
@@ -58,6 +63,7 @@ class GuardSession {
   int pollTimeout(TimePoint now) const;
   int finish();
   void forgetOpening();
+  void holdGrabs(TimePoint now);
 
   xcb_connection_t* c_;
   LockWindow& lock_;
@@ -72,6 +78,8 @@ class GuardSession {
   TimePoint firstUnanswered_{};
   std::string opening_;  // the text of the last key passed to the drawer
   TimePoint openingAt_{};
+  TimePoint nextGrabCheck_{};
+  bool grabsHeld_ = true;
 
 };
 

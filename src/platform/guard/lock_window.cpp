@@ -107,26 +107,40 @@ bool LockWindow::create(std::uint32_t rgb) {
   if (!screen_) return false;
   root_ = screen_->root;
   cursor_ = emptyCursor(c_, root_);
+  pixel_ = pixelFor(c_, screen_, rgb);
+  // Size changes of the root window (a monitor added) resize the cover.
+  std::uint32_t rootMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootMask);
+  return recreate();
+}
+
+bool LockWindow::recreate() {
+  if (!screen_) return false;
   window_ = xcb_generate_id(c_);
   // Value order follows the bit order of the mask.
   std::uint32_t values[] = {
-      pixelFor(c_, screen_, rgb),
+      pixel_,
       1,  // override-redirect: no window manager frames, moves or hides it
       XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_POINTER_MOTION |
           XCB_EVENT_MASK_VISIBILITY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY,
       cursor_,
   };
-  xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, screen_->width_in_pixels,
-                    screen_->height_in_pixels, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual,
+  // The root window's size now, which may have changed since the start.
+  std::uint16_t width = screen_->width_in_pixels, height = screen_->height_in_pixels;
+  Reply<xcb_get_geometry_reply_t> geo(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, root_), nullptr), &std::free);
+  if (geo) {
+    width = geo->width;
+    height = geo->height;
+  }
+  xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, root_, 0, 0, width, height, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                    screen_->root_visual,
                     XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK | XCB_CW_CURSOR, values);
   const char name[] = "lumadex32-guard";
   xcb_change_property(c_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                       sizeof name - 1, name);
-  // Size changes of the root window (a monitor added) resize the cover.
-  std::uint32_t rootMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-  xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &rootMask);
   xcb_map_window(c_, window_);
   raise();
+  if (selection_ != XCB_ATOM_NONE) xcb_set_selection_owner(c_, window_, selection_, XCB_CURRENT_TIME);
   sync(c_);
   return true;
 }
@@ -137,7 +151,7 @@ GrabOutcome LockWindow::grab(std::chrono::steady_clock::time_point until) {
     if (!keyboard) {
       Reply<xcb_grab_keyboard_reply_t> r(
           xcb_grab_keyboard_reply(c_,
-                                  xcb_grab_keyboard(c_, 0, window_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                                  xcb_grab_keyboard(c_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
                                                     XCB_GRAB_MODE_ASYNC),
                                   nullptr),
           &std::free);
@@ -147,7 +161,7 @@ GrabOutcome LockWindow::grab(std::chrono::steady_clock::time_point until) {
       Reply<xcb_grab_pointer_reply_t> r(
           xcb_grab_pointer_reply(
               c_,
-              xcb_grab_pointer(c_, 0, window_,
+              xcb_grab_pointer(c_, 0, root_,
                                XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
                                    XCB_EVENT_MASK_POINTER_MOTION,
                                XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, cursor_,
@@ -166,6 +180,24 @@ GrabOutcome LockWindow::grab(std::chrono::steady_clock::time_point until) {
   if (pointer) xcb_ungrab_pointer(c_, XCB_CURRENT_TIME);
   xcb_flush(c_);
   return !keyboard ? GrabOutcome::KeyboardTaken : GrabOutcome::PointerTaken;
+}
+
+bool LockWindow::regrab() {
+  // Already past its patience: one try each, no waiting, no giving back.
+  Reply<xcb_grab_keyboard_reply_t> k(
+      xcb_grab_keyboard_reply(
+          c_, xcb_grab_keyboard(c_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
+      &std::free);
+  Reply<xcb_grab_pointer_reply_t> p(
+      xcb_grab_pointer_reply(c_,
+                             xcb_grab_pointer(c_, 0, root_,
+                                              XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                                  XCB_EVENT_MASK_POINTER_MOTION,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, cursor_,
+                                              XCB_CURRENT_TIME),
+                             nullptr),
+      &std::free);
+  return k && k->status == XCB_GRAB_STATUS_SUCCESS && p && p->status == XCB_GRAB_STATUS_SUCCESS;
 }
 
 bool LockWindow::release(std::chrono::milliseconds limit) {

@@ -3,7 +3,10 @@
 //
 // The guard's window: an override-redirect window over the whole root
 // window (every monitor), in the background colour, with an empty pointer,
-// holding the keyboard and pointer grabs and the running-saver selection.
+// holding the running-saver selection. The keyboard and pointer grabs are
+// taken on the root window, not on this one: a grab on a window ends when
+// that window is unmapped, and any X client may unmap or destroy another's
+// window. The cover itself is put back (or made anew) when that happens.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -35,6 +38,12 @@ class LockWindow {
   // Grabs keyboard and pointer, trying again every few milliseconds until
   // `until`; at least once.
   GrabOutcome grab(std::chrono::steady_clock::time_point until);
+  // Takes the grabs again (a grab this client holds already is simply kept);
+  // true when both are held. Does not wait.
+  bool regrab();
+  // Makes a new cover after another client destroyed this one: mapped,
+  // raised, with the selection. False when the server has no such screen.
+  bool recreate();
   // Lets the grabs go and takes the window off the screen, and waits until
   // the server has done so, at most `limit`. When the server does not
   // answer in time the connection is shut down, which frees the grabs and
@@ -61,6 +70,7 @@ class LockWindow {
   xcb_window_t window_ = XCB_WINDOW_NONE;
   xcb_cursor_t cursor_ = XCB_CURSOR_NONE;
   xcb_atom_t selection_ = XCB_ATOM_NONE;
+  std::uint32_t pixel_ = 0;
   bool abandoned_ = false;  // the connection was shut down by release()
 };
 

@@ -158,6 +158,38 @@ class Probe {
     return static_cast<std::uint32_t>(d[0] | (d[1] << 8) | (d[2] << 16));
   }
 
+  // What any X client may do to another's window.
+  void unmap(xcb_window_t w) {
+    xcb_unmap_window(c_, w);
+    sync();
+  }
+  void destroy(xcb_window_t w) {
+    xcb_destroy_window(c_, w);
+    sync();
+  }
+  // A window of the probe's own that asks for keys and is given the input
+  // focus, as the window behind a lock would be.
+  xcb_window_t focusedWindow() {
+    xcb_window_t w = xcb_generate_id(c_);
+    std::uint32_t mask = XCB_EVENT_MASK_KEY_PRESS;
+    xcb_create_window(c_, XCB_COPY_FROM_PARENT, w, root_, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    xcb_map_window(c_, w);
+    sync();
+    xcb_set_input_focus(c_, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    sync();
+    return w;
+  }
+  // The key presses that reached the probe's windows since the last call.
+  int keysReceived() {
+    int n = 0;
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+      n += (e->response_type & 0x7F) == XCB_KEY_PRESS;
+      std::free(e);
+    }
+    return n;
+  }
+
   // Presses and releases the key of `keysym` (unshifted) through XTest.
   void type(std::uint32_t keysym) {
     std::uint8_t code = keycodeOf(keysym);
@@ -420,6 +452,49 @@ TEST_F(GuardLockTest, HoldsKeyboardAndPointerAgainstOtherProgramsAndSignals) {
     sleepMs(30);
     EXPECT_TRUE(run.running()) << "a signal ended the session";
     EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+  }
+}
+
+// Any X client may unmap or destroy another client's window. Neither frees
+// the keyboard or pointer: keys typed then reach no window behind the lock,
+// the cover is back on top at once (a new one when destroyed, with a new
+// drawer inside), and the right password still ends the session.
+TEST_F(GuardLockTest, UnmappingOrDestroyingTheCoverFreesNothing) {
+  for (bool destroy : {false, true}) {
+    for (int round = 0; round < kRounds / 4; ++round) {
+      SCOPED_TRACE(std::string(destroy ? "destroy" : "unmap") + ", round " + std::to_string(round));
+      GuardRun run(*dir_);
+      xcb_window_t guard = waitLocked(run);
+      ASSERT_NE(guard, XCB_WINDOW_NONE);
+      xcb_window_t behind = probe.focusedWindow();
+      probe.keysReceived();
+      destroy ? probe.destroy(guard) : probe.unmap(guard);
+      probe.type(kControl);
+      EXPECT_EQ(probe.grabKeyboard(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+      EXPECT_EQ(probe.grabPointer(), XCB_GRAB_STATUS_ALREADY_GRABBED);
+      xcb_window_t cover = XCB_WINDOW_NONE;
+      EXPECT_TRUE(waitUntil(1000, [&] {
+        cover = probe.selectionOwner();
+        return cover != XCB_WINDOW_NONE && probe.viewable(cover) && probe.topmost() == cover;
+      })) << run.stderrText();
+      if (destroy) {
+        EXPECT_NE(cover, guard);
+        EXPECT_GE(run.waitLogged("started", 3000, 2), 0) << "no new drawer in the new cover";
+        EXPECT_TRUE(waitUntil(3000, [&] { return probe.drawerWindow(cover) != XCB_WINDOW_NONE; }));
+      } else {
+        EXPECT_EQ(cover, guard);
+      }
+      probe.type(kControl);
+      sleepMs(50);
+      EXPECT_EQ(probe.keysReceived(), 0) << "a key reached the window behind the lock";
+      EXPECT_TRUE(run.running());
+      probe.destroy(behind);
+      // Whether or not a Control key opened the entry already, the password
+      // typed now opens it (its first key being its first character).
+      probe.type(kPassword);
+      probe.type(kReturn);
+      EXPECT_EQ(run.exitStatus(3000), 0) << run.stderrText();
+    }
   }
 }
 
