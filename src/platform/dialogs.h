@@ -42,6 +42,15 @@ class SilentDialogs : public Dialogs {
   }
 };
 
+// Shows nothing and keeps the messages, for a window that shows them in its
+// own way: the drawing process of a locked session, whose boxes would sit
+// beneath the lock's cover where nobody could see or answer them.
+class HeldDialogs : public SilentDialogs {
+ public:
+  std::vector<std::string> messages;
+  void message(const std::string& text) override { messages.push_back(text); }
+};
+
 // A test double: records every box it was shown and gives scripted answers
 // in order (No for questions and cancel for input boxes when the script runs out).
 class ScriptedDialogs : public Dialogs {

@@ -149,12 +149,20 @@ int main(int argc, char** argv) {
   // their own, whatever a step on the way would say.
   platform::QtDialogs shownBoxes(kProgramTitle);
   platform::SilentDialogs silentBoxes;
+  // The drawing process of a locked session draws beneath the guard's
+  // cover, where a box could be neither seen nor answered: it keeps the
+  // messages and shows them on the locked screen.
+  platform::HeldDialogs heldBoxes;
   const RunMode mode = startup::ModeForSwitch(commandLine);
   const bool preview = mode == RunMode::DisplayPreview || mode == RunMode::PanePreview;
-  platform::Dialogs& boxes = preview ? static_cast<platform::Dialogs&>(silentBoxes) : shownBoxes;
+  const bool underGuard = mode == RunMode::Saver && std::getenv("LUMADEX32_GUARD_FD") != nullptr;
+  platform::Dialogs& boxes = preview      ? static_cast<platform::Dialogs&>(silentBoxes)
+                             : underGuard ? static_cast<platform::Dialogs&>(heldBoxes)
+                                          : shownBoxes;
   startup::ProgramState state;
   startup::QtModeRunner modes(state, registry, boxes, platform::DefaultProfilePath(), LUMADEX_BUILD_GUARD_BIN);
   modes.setModuleWindow(module);
+  if (underGuard) modes.setHeldMessages(&heldBoxes.messages);
 
   startup::StartupServices services{registry, display, windows, boxes, modes,
                                     [](const char* name) {

@@ -11,6 +11,7 @@
 // pretend to lock.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -32,9 +33,12 @@ struct ProtectionPlan {
   std::string notice;  // shown on the screen for the session, and printed
 };
 
+// How long the desktop's locker has to confirm that it locked the session.
+inline constexpr std::chrono::milliseconds kLockConfirmWait{2000};
+
 // The plan for a "/S" run. `askDesktopLocker` asks the desktop's locker to
-// lock the session and says whether it agreed; it is called only in a
-// Wayland session with protection on and a password set.
+// lock the session and says whether the session is locked now; it is called
+// only in a Wayland session with protection on and a password set.
 ProtectionPlan PlanProtection(bool protectionOn, bool passwordSet, bool wayland,
                               const std::function<bool()>& askDesktopLocker);
 
@@ -46,7 +50,7 @@ inline constexpr const char* kWaylandProtectionNote =
     "the screen; where no such locker answers, the screen saver runs without a lock.";
 inline constexpr const char* kNoLockerNotice =
     "Not locked: this is a Wayland session, where the screen saver's own lock cannot hold the keyboard, "
-    "and the desktop's screen locker did not answer \"loginctl lock-session\".";
+    "and the desktop's screen locker did not lock it when asked (\"loginctl lock-session\").";
 inline constexpr const char* kNoPasswordNotice =
     "Not locked: password protection is on, but no password is set.  Set one with \"lumadex32 /A\".";
 

@@ -21,6 +21,7 @@
 #include "platform/guard/guard_client.h"
 #include "platform/password_dialogs.h"
 #include "platform/run_command.h"
+#include "platform/session_lock.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
 #include "saver/ui/preview_window.h"
@@ -53,6 +54,50 @@ int QtModeRunner::runConfigure() {
   window.show();
   return QApplication::exec();
 }
+std::optional<int> QtModeRunner::lockBeforeQueue() { return decideProtection(); }
+
+std::optional<int> QtModeRunner::decideProtection() {
+  if (decided_ || moduleWindow_ != 0) return std::nullopt;  // another screen saver does the locking
+  decided_ = true;
+  guard_ = platform::guard::GuardClient::fromEnvironment();
+  // Started by a guard that is gone already: there is nothing to draw for.
+  if (guard_) return guard_->connected() ? std::nullopt : std::optional<int>(0);
+  // A protected session runs under the lock guard, which holds the grabs
+  // and keeps the screen covered even if this process dies; it starts this
+  // program again as its drawing process. It locks before the queue is
+  // read, so that a queue that is missing, empty, busy or damaged can never
+  // leave the screen unlocked: the drawer says so on the locked screen.
+  // Where this cannot lock, the session runs without a lock and says so.
+  settings::SettingsSource src{reg_, profilePath_};
+  settings::LoadSaverSettings(src, state_.env, state_.settings);
+  const bool on = state_.env.osPlatform != 2 && state_.settings.usePassword != 0;
+  auto env = [](const char* name) {
+    const char* v = std::getenv(name);
+    return std::string(v ? v : "");
+  };
+  platform::ScreenSaverPassword password(reg_, platform::PasswordCopyPath());
+  plan_ = PlanProtection(on, on && password.isSet(), IsWaylandSession(env), [&] {
+    return platform::LockDesktopSession(env("XDG_SESSION_ID"), kLockConfirmWait) == platform::SessionLock::Locked;
+  });
+  switch (plan_.way) {
+    case LockWay::Guard:
+      // The guard checks typed passwords against the copy of the hash when
+      // the store cannot give it; the copy follows the store here.
+      password.refreshCopy();
+      return execGuard();
+    case LockWay::DesktopLocker:
+      std::cerr << "lumadex32: this is a Wayland session; the desktop's screen locker has locked it, "
+                   "and the screen saver runs in front of it without a lock of its own\n";
+      break;
+    case LockWay::NotLocked:
+      std::cerr << "lumadex32: " << plan_.notice << '\n';
+      break;
+    case LockWay::None:
+      break;
+  }
+  return std::nullopt;
+}
+
 int QtModeRunner::runSaver() {
   if (moduleWindow_ != 0) {
     // Another screen saver runs us in its window and does the locking.
@@ -62,45 +107,9 @@ int QtModeRunner::runSaver() {
     if (window.ended()) return 0;
     return QApplication::exec();
   }
-  auto guard = platform::guard::GuardClient::fromEnvironment();
-  // Started by a guard that is gone already: there is nothing to draw for.
-  if (guard && !guard->connected()) return 0;
-  ProtectionPlan plan;
-  if (!guard) {
-    // A protected session runs under the lock guard, which holds the grabs
-    // and keeps the screen covered even if this process dies; it starts this
-    // program again as its drawing process. Where that cannot lock, the
-    // session runs without a lock and says so.
-    settings::SettingsSource src{reg_, profilePath_};
-    settings::LoadSaverSettings(src, state_.env, state_.settings);
-    const bool on = state_.env.osPlatform != 2 && state_.settings.usePassword != 0;
-    auto env = [](const char* name) {
-      const char* v = std::getenv(name);
-      return std::string(v ? v : "");
-    };
-    plan = PlanProtection(on, on && platform::ScreenSaverPassword(reg_).isSet(), IsWaylandSession(env), [] {
-      return platform::RunCommand({"loginctl", "lock-session"}, std::chrono::seconds(5)).succeeded();
-    });
-    switch (plan.way) {
-      case LockWay::Guard:
-        // Under the guard's cover a message could be neither seen nor
-        // answered, so an empty queue is said here, before locking.
-        if (state_.queue.header.count <= 0) {
-          boxes_.message(saver::kEmptyQueueMessage);
-          return 0;
-        }
-        return execGuard();
-      case LockWay::DesktopLocker:
-        std::cerr << "lumadex32: this is a Wayland session; the desktop's screen locker was asked to lock it, "
-                     "and the screen saver runs without a lock of its own\n";
-        break;
-      case LockWay::NotLocked:
-        std::cerr << "lumadex32: " << plan.notice << '\n';
-        break;
-      case LockWay::None:
-        break;
-    }
-  }
+  if (std::optional<int> status = decideProtection()) return *status;
+  std::unique_ptr<platform::guard::GuardClient> guard = std::move(guard_);
+  const ProtectionPlan plan = plan_;
   StartMark("protection");
   std::unique_ptr<platform::SoundPlayer> sound = platform::MakeSystemSoundPlayer();
   platform::WallpaperOptions options;
@@ -111,7 +120,14 @@ int QtModeRunner::runSaver() {
   platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);
   StartMark("sound-wallpaper");
   saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
-  if (guard) window.attachToGuard(std::move(guard));
+  if (guard) {
+    window.attachToGuard(std::move(guard));
+    // What went wrong on the way (the queue's file errors) is shown on the
+    // locked screen; a box would sit unseen beneath the cover.
+    std::string notice;
+    for (const std::string& m : held_ ? *held_ : std::vector<std::string>{}) notice += (notice.empty() ? "" : "\n") + m;
+    if (!notice.empty()) window.showNotice(notice);
+  }
   if (plan.way == LockWay::DesktopLocker || plan.way == LockWay::NotLocked) window.runWithoutLock(plan.notice);
   window.start();
   // An empty queue ends the session inside start(), before the event loop
@@ -141,7 +157,7 @@ int QtModeRunner::execGuard() {
 }
 
 int QtModeRunner::runChangePassword() {
-  platform::ScreenSaverPassword password(reg_);
+  platform::ScreenSaverPassword password(reg_, platform::PasswordCopyPath());
   auto env = [](const char* name) {
     const char* v = std::getenv(name);
     return std::string(v ? v : "");

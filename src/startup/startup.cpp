@@ -88,7 +88,7 @@ Int32 ParseHostWindow(const std::string& commandLine) {
   return v ? *v : 0;
 }
 
-void ResolveQueueName(const platform::Registry& reg, Environment& env) {
+void ResolveQueueName(const platform::Registry& reg, Environment& env, bool writeBack) {
   std::string name;
   bool accepted = false;
   try {
@@ -102,7 +102,7 @@ void ResolveQueueName(const platform::Registry& reg, Environment& env) {
     const std::string& home = env.userDataDirectory.empty() ? env.installPath : env.userDataDirectory;
     name = home + "/untitled.qu2";
   }
-  settings::WriteOwnSetting(reg, env, "QueueName", name);
+  if (writeBack) settings::WriteOwnSetting(reg, env, "QueueName", name);
   env.queueFilePath = name;
 }
 
@@ -222,7 +222,7 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
     }
 
     // 15. The current queue.
-    runStep([&] { ResolveQueueName(reg, env); });
+    runStep([&] { ResolveQueueName(reg, env, env.runMode == RunMode::Configure); });
 
     // 16. Too old a system.
     if (env.osVersion < 351) {
@@ -249,6 +249,10 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
     if (env.runMode != RunMode::Configure) {
       settings::SettingsSource src{reg, svc.profilePath};
       runStep([&] { settings::LoadGeneralSettings(src, env, state.settings); });
+      // A protected saver locks before anything can go wrong with the queue.
+      if (env.runMode == RunMode::Saver) {
+        if (std::optional<int> status = svc.modes.lockBeforeQueue()) return *status;
+      }
       if (svc.openQueue) runStep([&] { svc.openQueue(); });
       // A sequential queue that starts with its first picture every time.
       queue::QueueHeader& h = state.queue.header;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "common/environment.h"
@@ -47,6 +48,10 @@ class ModeRunner {
   virtual int runSaver() = 0;
   virtual int runChangePassword() = 0;
   virtual int runPreview() = 0;  // DisplayPreview and PanePreview
+  // Called for the saver before its queue is read: a saver that must lock
+  // locks here, whatever the queue turns out to hold. An exit status ends
+  // start-up; nothing goes on to read the queue and run the saver.
+  virtual std::optional<int> lockBeforeQueue() { return std::nullopt; }
 };
 
 // The queue that the non-configuration modes open before any window; the
@@ -88,9 +93,12 @@ Int32 ParseHostWindow(const std::string& commandLine);
 // The run mode for the first two characters of the command line.
 RunMode ModeForSwitch(const std::string& commandLine);
 
-// Sets env.queueFilePath from "QueueName", substituting the support folder's
-// "untitled.qu2", and writes the result back at once.
-void ResolveQueueName(const platform::Registry& reg, Environment& env);
+// Sets env.queueFilePath from "QueueName", substituting the data folder's
+// "untitled.qu2" when the name is empty or names no queue file. Only the
+// configuration window writes the substitute back: the saver and the
+// previews leave the user's choice alone, since a queue on a removable disk
+// or a network share is often only out of reach for a while.
+void ResolveQueueName(const platform::Registry& reg, Environment& env, bool writeBack = true);
 
 // The messages start-up can show.
 inline constexpr const char* kMissingInstallMessage =

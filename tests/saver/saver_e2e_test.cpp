@@ -511,6 +511,50 @@ TEST_F(SaverE2E, KillingTheGuardEndsTheDrawerAndGivesTheScreenBack) {
   if (!ended(drawer)) ::kill(drawer, SIGKILL);
 }
 
+// A protected saver locks whatever became of its queue: on a removable disk
+// that is not there, empty, or held by another program. No box appears, no
+// other program can take the keyboard, the screen says why there are no
+// pictures, the user's QueueName stays, and only the right password ends it.
+TEST_F(SaverE2E, AProtectedSaverLocksWhateverBecameOfItsQueue) {
+  protect("open");
+  struct Row {
+    const char* name;
+    std::string queue;
+    bool holdHeader;  // another program holds the queue's records locked
+  };
+  const std::string empty = emptyQueue();
+  for (const Row& r : {Row{"missing", dir.file("usbstick/pictures.qu2"), false}, Row{"empty", empty, false},
+                       Row{"busy", queuePath_, true}}) {
+    SCOPED_TRACE(r.name);
+    set("QueueName", r.queue);
+    int held = -1;
+    if (r.holdHeader) {
+      held = ::open(r.queue.c_str(), O_RDWR | O_CLOEXEC);
+      struct flock fl {};
+      fl.l_type = F_WRLCK;
+      fl.l_whence = SEEK_SET;
+      ASSERT_EQ(::fcntl(held, F_OFD_SETLK, &fl), 0);
+    }
+    start();
+    EXPECT_TRUE(Within(20s, [&] { return !xp->canGrabKeyboard(); })) << "the session did not lock";
+    EXPECT_TRUE(Within(10s, [&] { return Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }))
+        << "no notice on the locked screen\n" << lumadex::testing::ReadText(dir.file("saver.log"));
+    EXPECT_EQ(xp->shownTopLevels().size(), 1u) << "a window other than the lock's showed";
+    EXPECT_FALSE(xp->canGrabKeyboard());
+    EXPECT_TRUE(running());
+    // A key opens the password prompt, and the password ends the session.
+    xp->key(0xffe3);  // Control: no character
+    std::this_thread::sleep_for(500ms);
+    xp->type("open");
+    xp->key(0xff0d);
+    EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+    EXPECT_TRUE(Within(2s, [&] { return xp->canGrabKeyboard(); }));
+    EXPECT_EQ(lumadex::testing::ReadSetting(dir, "QueueName"), r.queue);
+    if (held >= 0) ::close(held);
+    TearDown();
+  }
+}
+
 // The previews draw inside another program's window and never show a box of
 // their own, whatever is wrong with the queue.
 TEST_F(SaverE2E, PreviewsShowNoWindowButTheirOwnWithABrokenQueue) {
@@ -560,20 +604,28 @@ TEST_F(SaverE2E, ProtectionWithoutAPasswordDoesNotLockAndSaysSo) {
 
 // In a Wayland session our grabs would not hold Wayland programs: the saver
 // asks the desktop's locker to lock and runs in front of it without a lock
-// of its own, or says that it is not locked.
+// of its own, or says that it is not locked. logind takes a lock request
+// even when no locker listens, so only the session's LockedHint counts.
 TEST_F(SaverE2E, InAWaylandSessionTheDesktopsLockerIsAskedAndTheSaverDoesNotLock) {
   protect("open");
   set("SCTime", "20");
   struct Row {
     const char* name;
-    int lockerExit;
+    int lockExit;          // what "loginctl lock-session" answers
+    const char* lockedHint;  // what "loginctl show-session" says of LockedHint
+    bool notice;
   };
-  for (Row r : {Row{"locker answers", 0}, Row{"no locker", 1}}) {
+  for (Row r : {Row{"a locker locks", 0, "yes", false}, Row{"no locker listens", 0, "no", true},
+                Row{"logind refuses", 1, "no", true}}) {
     SCOPED_TRACE(r.name);
     std::string bin = dir.file("bin");
     std::string log = dir.file(std::string("loginctl-") + r.name + ".log");
-    lumadex::testing::WriteText(bin + "/loginctl", "#!/bin/sh\necho \"$@\" >> '" + log + "'\nexit " +
-                                                      std::to_string(r.lockerExit) + "\n");
+    lumadex::testing::WriteText(bin + "/loginctl",
+                                "#!/bin/sh\necho \"$1\" >> '" + log + "'\n"
+                                "case \"$1\" in\n"
+                                "  lock-session) exit " + std::to_string(r.lockExit) + " ;;\n"
+                                "  show-session) echo " + r.lockedHint + " ;;\n"
+                                "esac\n");
     std::filesystem::permissions(bin + "/loginctl", std::filesystem::perms::owner_all);
     const char* path = std::getenv("PATH");
     extraEnv_ = {{"WAYLAND_DISPLAY", "wayland-0"}, {"PATH", bin + ":" + (path ? path : "/usr/bin:/bin")}};
@@ -583,9 +635,11 @@ TEST_F(SaverE2E, InAWaylandSessionTheDesktopsLockerIsAskedAndTheSaverDoesNotLock
       Rgb c = xp->pixel(xp->width() / 2, xp->height() / 2);
       return Near(c, {220, 20, 20}) || Near(c, {20, 200, 30}) || Near(c, {30, 40, 210});
     })) << lumadex::testing::ReadText(dir.file("saver.log"));
-    EXPECT_EQ(lumadex::testing::ReadText(log), "lock-session\n");
+    const std::string asked = lumadex::testing::ReadText(log);
+    EXPECT_EQ(asked.rfind("lock-session\n", 0), 0u) << asked;
+    EXPECT_EQ(asked.find("show-session") != std::string::npos, r.lockExit == 0) << asked;
     bool notice = Within(1s, [&] { return Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); });
-    EXPECT_EQ(notice, r.lockerExit != 0);
+    EXPECT_EQ(notice, r.notice);
     xp->key('a');
     EXPECT_TRUE(endsWithin(5s)) << "the saver locked where it cannot hold the keyboard";
     TearDown();

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "support/temp_dir.h"
@@ -26,6 +28,13 @@ class FakeWindows : public WindowDirectory {
 class FakeModes : public ModeRunner {
  public:
   std::vector<std::string> ran;
+  std::optional<int> lockStatus;  // what lockBeforeQueue answers
+  std::function<void()> onLock;
+  std::optional<int> lockBeforeQueue() override {
+    ran.push_back("lock");
+    if (onLock) onLock();
+    return lockStatus;
+  }
   int runConfigure() override { ran.push_back("configure"); return 0; }
   int runSaver() override { ran.push_back("saver"); return 0; }
   int runChangePassword() override { ran.push_back("password"); return 0; }
@@ -96,8 +105,8 @@ TEST_F(StartupTest, DispatchesEachSwitch) {
                 {"/p 99", "preview"}, {"/w 99", "preview"}}) {
     modes.ran.clear();
     EXPECT_EQ(run(r.cmd), 0) << r.cmd;
-    ASSERT_EQ(modes.ran.size(), 1u) << r.cmd;
-    EXPECT_EQ(modes.ran[0], r.mode) << r.cmd;
+    ASSERT_FALSE(modes.ran.empty()) << r.cmd;
+    EXPECT_EQ(modes.ran.back(), r.mode) << r.cmd;
   }
   EXPECT_TRUE(boxes.shown.empty());
   modes.ran.clear();
@@ -146,7 +155,8 @@ TEST_F(StartupTest, MissingSupportFileIsFatalWithItsMessage) {
   EXPECT_NE(run("/s"), 0);
   ASSERT_EQ(boxes.messages().size(), 1u);
   EXPECT_EQ(boxes.messages()[0], kSupportFilesMessage);
-  EXPECT_TRUE(modes.ran.empty());
+  // A protected saver has locked by then; no saver runs.
+  EXPECT_EQ(modes.ran, std::vector<std::string>{"lock"});
   std::filesystem::remove(install + "/support.lst");
   EXPECT_NE(run("/a"), 0);
   EXPECT_EQ(boxes.messages().size(), 2u);
@@ -167,7 +177,10 @@ TEST_F(StartupTest, SecondCopiesEndSilently) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(StartupTest, QueueNameFallsBackAndIsWrittenBack) {
+// The configuration window makes its fallback queue the current one; the
+// saver and the previews use it for the run and leave the user's choice
+// alone (a queue on a removable disk may be back next time).
+TEST_F(StartupTest, QueueNameFallsBackAndOnlyTheWindowWritesItBack) {
   const std::string untitled = dir.file("data") + "/lumadex32/untitled.qu2";
   struct Row { std::string setting; bool kept; };
   WriteText(dir.file("q/holiday.QU2"), "QU2");
@@ -176,13 +189,42 @@ TEST_F(StartupTest, QueueNameFallsBackAndIsWrittenBack) {
       {"", false}, {dir.file("q/missing.qu2"), false}, {dir.file("q/old.que"), false},
       {dir.file("q/holiday.QU2"), true}, {dir.file("q"), false},
   };
-  for (const auto& r : rows) {
-    settings::WriteOwnSetting(reg, state.env, "QueueName", r.setting);
-    run("/s");
-    std::string expected = r.kept ? r.setting : untitled;
-    EXPECT_EQ(state.env.queueFilePath, expected) << r.setting;
-    EXPECT_EQ(own("QueueName"), expected) << r.setting;
+  for (const char* mode : {"/s", "/p 5", "/c"}) {
+    const bool window = std::string(mode) == "/c";
+    for (const auto& r : rows) {
+      SCOPED_TRACE(std::string(mode) + " " + r.setting);
+      settings::WriteOwnSetting(reg, state.env, "QueueName", r.setting);
+      run(mode);
+      std::string expected = r.kept ? r.setting : untitled;
+      EXPECT_EQ(state.env.queueFilePath, expected);
+      EXPECT_EQ(own("QueueName"), window ? expected : r.setting);
+    }
   }
+}
+
+// A protected saver must lock whatever the queue turns out to be, so the
+// lock is taken before the queue is read; when locking replaces the
+// process (or fails), start-up reads no queue and runs no saver.
+TEST_F(StartupTest, TheSaverLocksBeforeItReadsTheQueue) {
+  int opensAtLock = -1;
+  modes.onLock = [&] { opensAtLock = queueOpens; };
+  run("/s");
+  EXPECT_EQ(modes.ran, (std::vector<std::string>{"lock", "saver"}));
+  EXPECT_EQ(opensAtLock, 0);
+  EXPECT_EQ(queueOpens, 1);
+
+  modes.ran.clear();
+  queueOpens = 0;
+  modes.lockStatus = 1;  // the guard could not be started
+  EXPECT_EQ(run("/s"), 1);
+  EXPECT_EQ(modes.ran, std::vector<std::string>{"lock"});
+  EXPECT_EQ(queueOpens, 0);
+  EXPECT_TRUE(boxes.shown.empty());
+
+  // The other modes do not lock.
+  modes.ran.clear();
+  for (const char* mode : {"/c", "/p 5", "/a"}) run(mode);
+  EXPECT_EQ(modes.ran, (std::vector<std::string>{"configure", "preview", "password"}));
 }
 
 TEST_F(StartupTest, TemporaryFolderFallsBackToTheSupportFolder) {
@@ -218,7 +260,7 @@ TEST_F(StartupTest, TooOldASystem) {
   os = {351, 2};  // the NT family from 3.51 runs
   EXPECT_EQ(run("/s"), 0);
   EXPECT_EQ(state.env.osPlatform, 2);
-  EXPECT_EQ(modes.ran.size(), 1u);
+  EXPECT_EQ(modes.ran, (std::vector<std::string>{"lock", "saver"}));
 }
 
 TEST_F(StartupTest, ColourDepthOverride) {

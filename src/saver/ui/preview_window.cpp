@@ -138,7 +138,7 @@ void PreviewWindow::cycle() {
   if (env.runMode == RunMode::PanePreview) {
     // The pane follows the configuration window: queue and settings are
     // read again every cycle.
-    startup::ResolveQueueName(registry_, env);
+    startup::ResolveQueueName(registry_, env, false);
     settings::SettingsSource src{registry_, profilePath_};
     settings::LoadGeneralSettings(src, env, state_.settings);
     if (!isSet(state_.settings.animatePreview)) {

@@ -243,6 +243,15 @@ void SaverWindow::showFirstImage() {
       update();
       return;
     }
+    if (guard_) {
+      // A locked session stays locked whatever became of its queue: the
+      // screen shows the background and says why there are no pictures,
+      // and only the password ends it.
+      if (notice_.isEmpty()) notice_ = QString::fromUtf8(kEmptyQueueMessage);
+      show();
+      update();
+      return;
+    }
     showCursor();
     svc_.boxes.message(kEmptyQueueMessage);
     close();
@@ -282,6 +291,14 @@ void SaverWindow::showFirstImage() {
     primary.entry = q.entry;
     primary.slot = 0;
   } else if (s.enterImage == 2) {
+    // The window shows its backdrop and takes the input before the first
+    // preparation, which may take seconds for a large picture: a key then
+    // ends the session instead of reaching the program behind.
+    show();
+    raise();
+    activateWindow();
+    grabInput();
+    update();
     Int16 r = prepareRound(Step::Timer);
     if (work_.stopRequested || r == 0) {
       // The first entry could not be shown (it did not decode, or input
@@ -556,11 +573,16 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
   for (const auto& m : monitors_) painter.drawImage(m->area.topLeft(), m->target);
   const QRect primary = primaryArea();
   if (!notice_.isEmpty()) {
-    // The session is not locked though protection is on: it says so.
-    QRect band(primary.left(), primary.top(), primary.width(), 40);
+    // What the user must know about this session (it is not locked though
+    // protection is on; its queue could not be read) across the top, as
+    // tall as the text needs.
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    const QRect text = painter.fontMetrics().boundingRect(QRect(0, 0, std::max(primary.width() - 24, 1), 10000), flags,
+                                                          notice_);
+    QRect band(primary.left(), primary.top(), primary.width(), std::max(40, text.height() + 16));
     painter.fillRect(band, QColor(255, 255, 225));
     painter.setPen(Qt::black);
-    painter.drawText(band.adjusted(12, 0, -12, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap, notice_);
+    painter.drawText(band.adjusted(12, 0, -12, 0), flags, notice_);
   }
   if (guard_ && checkingPassword_) {
     // The guard takes the keys; this only shows how many were typed.
@@ -667,6 +689,8 @@ void SaverWindow::runWithoutLock(std::string notice) {
   notice_ = QString::fromStdString(notice);
 }
 
+void SaverWindow::showNotice(std::string notice) { notice_ = QString::fromStdString(notice); }
+
 void SaverWindow::attachToHost(std::uint32_t window) {
   module_ = true;
   setWindowTitle("LUMADEX WINDOW");
@@ -771,7 +795,7 @@ void SaverWindow::resumeAfterRefusal(bool swallowNext) {
 }
 
 bool SaverWindow::verifyPassword() {
-  platform::ScreenSaverPassword password(svc_.registry);
+  platform::ScreenSaverPassword password(svc_.registry, platform::PasswordCopyPath());
   platform::PasswordVerifyDialog dialog(password, svc_.boxes, this);
   releaseInput();
   showCursor();

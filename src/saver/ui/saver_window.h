@@ -67,6 +67,10 @@ class SaverWindow : public QWidget {
   // empty, stays on the screen to say so.
   void runWithoutLock(std::string notice);
 
+  // Shows `notice` over the pictures for the whole session (what start-up
+  // could not say in a box under the lock).
+  void showNotice(std::string notice);
+
   // True once the window has unloaded (the session is over), which can
   // happen inside start() already, before any event loop runs.
   bool ended() const { return unloaded_; }
@@ -171,7 +175,7 @@ class SaverWindow : public QWidget {
   bool wrongPassword_ = false;  // the last try was refused; the prompt says so
   bool module_ = false;  // drawing for another screen saver
   bool noLock_ = false;  // protection is on, but this session does not lock
-  QString notice_;       // shown over the pictures for the whole session
+  QString notice_;       // shown over the pictures for the whole session (lines)
 };
 
 inline constexpr const char* kEmptyQueueMessage = "There are no files in the Lumadex32 queue.  Screen saver can't run.";
