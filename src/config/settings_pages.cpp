@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/settings_pages.h"
 
+#include <cerrno>
 #include <cmath>
 
 namespace lumadex::config {
@@ -68,9 +69,21 @@ PageControls LoadSettingsControls(PagesContext& ctx) {
   return c;
 }
 
-void SettingsHandlers::write(const std::string& name, const std::string& text) {
-  settings::WriteOwnSetting(ctx_.registry, ctx_.env, name, text);
+namespace {
+
+// Stores one setting; a failure is told to the window, which shows what is
+// stored, so a control never shows a value that was not kept.
+bool store(PagesContext& ctx, const std::string& name, const std::string& text) {
+  errno = 0;
+  if (settings::WriteOwnSetting(ctx.registry, ctx.env, name, text)) return true;
+  const int error = errno != 0 ? errno : EIO;
+  if (ctx.writeFailed) ctx.writeFailed(error);
+  return false;
 }
+
+}  // namespace
+
+void SettingsHandlers::write(const std::string& name, const std::string& text) { store(ctx_, name, text); }
 
 void SettingsHandlers::timerClicked(int index) {
   if (loading()) return;
@@ -169,8 +182,7 @@ void SaveEffects(PagesContext& ctx, const std::array<bool, kEffectBoxes + 1>& ch
     ++v.effectCount;
     v.effectList[static_cast<size_t>(v.effectCount)] = static_cast<Int16>(i);
   }
-  settings::WriteOwnSetting(ctx.registry, ctx.env, "ChangeEffect", text);
-  settings::WriteOwnSetting(ctx.registry, ctx.env, "EffectNumber", plainNumber(v.effectCount));
+  if (store(ctx, "ChangeEffect", text)) store(ctx, "EffectNumber", plainNumber(v.effectCount));
 }
 
 }  // namespace lumadex::config

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "common/environment.h"
@@ -48,6 +49,9 @@ struct PagesContext {
   Environment& env;
   settings::SettingsValues& values;
   std::string profilePath;  // the initialisation file with the desktop colour
+  // Told when a setting could not be stored, with the system's error
+  // number; the window says so and shows the stored values again.
+  std::function<void(int error)> writeFailed = {};
 };
 
 // Loads the saver settings group and gives what every control shows.

@@ -109,7 +109,9 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
   if (!ok) {
+    const int err = errno;  // what went wrong, for the message; the clean-up must not change it
     ::unlink(name.data());
+    errno = err;
     return false;
   }
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

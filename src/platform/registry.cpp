@@ -3,6 +3,7 @@
 #include "platform/registry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace lumadex::platform {
@@ -61,7 +62,10 @@ void RegTree::eraseKey(std::string_view key) {
 bool RegTree::hasKey(std::string_view key) const { return keys.count(std::string(key)) > 0; }
 
 bool MemoryRegistryStore::setValue(std::string_view key, std::string_view name, const RegValue& v) {
-  if (failWrites) return false;
+  if (failWrites) {
+    errno = ENOSPC;  // as a full disk would
+    return false;
+  }
   tree.set(key, name, v);
   return true;
 }
@@ -109,11 +113,11 @@ std::string ReadRegistryValue(const Registry& reg, RegRoot root, std::string_vie
   return textUpToNul(v->data);
 }
 
-void WriteRegistryValue(const Registry& reg, RegRoot root, std::string_view key,
+bool WriteRegistryValue(const Registry& reg, RegRoot root, std::string_view key,
                         std::string_view name, std::string_view text) {
   // The text is stored up to any NUL inside it, with its closing NUL.
   std::string_view t = text.substr(0, text.find('\0'));
-  (void)reg.root(root).setValue(key, name, RegValue::fromString(t));
+  return reg.root(root).setValue(key, name, RegValue::fromString(t));
 }
 
 std::string SectionKey(std::string_view app, std::string_view section) {
@@ -137,9 +141,9 @@ std::string ReadAppSetting(const Registry& reg, std::string_view app, std::strin
   return std::string(v->data.begin(), nul);
 }
 
-void WriteAppSetting(const Registry& reg, std::string_view app, std::string_view section,
+bool WriteAppSetting(const Registry& reg, std::string_view app, std::string_view section,
                      std::string_view name, std::string_view text) {
-  WriteRegistryValue(reg, RegRoot::CurrentUser, SectionKey(app, section), name, text);
+  return WriteRegistryValue(reg, RegRoot::CurrentUser, SectionKey(app, section), name, text);
 }
 
 }  // namespace lumadex::platform

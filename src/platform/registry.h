@@ -109,7 +109,7 @@ std::string ReadRegistryValue(const Registry& reg, RegRoot root, std::string_vie
                               std::string_view name);
 
 // Writes one value as REG_SZ, creating the key; failures are silent.
-void WriteRegistryValue(const Registry& reg, RegRoot root, std::string_view key,
+bool WriteRegistryValue(const Registry& reg, RegRoot root, std::string_view key,
                         std::string_view name, std::string_view text);
 
 // The fixed settings root under Software, as programs of that era kept their
@@ -123,7 +123,7 @@ std::string SectionKey(std::string_view app, std::string_view section);
 // Per-user application settings: a read of an absent value gives the default.
 std::string ReadAppSetting(const Registry& reg, std::string_view app, std::string_view section,
                            std::string_view name, std::string_view def);
-void WriteAppSetting(const Registry& reg, std::string_view app, std::string_view section,
+bool WriteAppSetting(const Registry& reg, std::string_view app, std::string_view section,
                      std::string_view name, std::string_view text);
 
 }  // namespace lumadex::platform

@@ -34,9 +34,9 @@ std::string ReadOwnSetting(const platform::Registry& reg, const Environment& env
   return platform::ReadAppSetting(reg, env.appName, env.settingsSection, name, def);
 }
 
-void WriteOwnSetting(const platform::Registry& reg, const Environment& env, const std::string& name,
+bool WriteOwnSetting(const platform::Registry& reg, const Environment& env, const std::string& name,
                      const std::string& text) {
-  platform::WriteAppSetting(reg, env.appName, env.settingsSection, name, text);
+  return platform::WriteAppSetting(reg, env.appName, env.settingsSection, name, text);
 }
 
 std::optional<bool> JudgeTrueYesOrMinusOne(const std::string& text) {

@@ -90,7 +90,7 @@ void WriteWallpaperOrigin(const platform::Registry& reg, Int16 x, Int16 y);
 // Reads and writes the program's own section.
 std::string ReadOwnSetting(const platform::Registry& reg, const Environment& env, const std::string& name,
                            const std::string& def);
-void WriteOwnSetting(const platform::Registry& reg, const Environment& env, const std::string& name,
+bool WriteOwnSetting(const platform::Registry& reg, const Environment& env, const std::string& name,
                      const std::string& text);
 
 }  // namespace lumadex::settings

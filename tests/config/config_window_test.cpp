@@ -268,6 +268,43 @@ TEST_F(ConfigWindowTest, LoadingStoresNothingAndTheControlsStoreEachChange) {
   EXPECT_EQ(stored("SlideshowKeys"), "True");
 }
 
+// A setting that cannot be stored (a full disk) is reported with the file
+// error, and every control shows what is stored, not what was clicked.
+TEST_F(ConfigWindowTest, ASettingThatCannotBeStoredIsReportedAndTheControlShowsWhatIsStored) {
+  put("Lumadex32", "SCTime", "45");
+  put("Lumadex32", "SetWallpaper", "False");
+  put("Lumadex32", "ChangeEffect", "");
+  put("Lumadex32", "EffectNumber", "0");
+  open();
+  user.failWrites = true;
+  auto* wallpaper = find<QCheckBox>("setWallpaper");
+  wallpaper->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(wallpaper->isChecked());
+  EXPECT_FALSE(isSet(values.setWallpaper));
+  ASSERT_EQ(boxes.messages().size(), 1u);
+  EXPECT_NE(boxes.messages()[0].find("Disk is full."), std::string::npos) << boxes.messages()[0];
+
+  auto* seconds = find<QLineEdit>("seconds");
+  seconds->selectAll();
+  QTest::keyClicks(seconds, "9");
+  QApplication::processEvents();
+  EXPECT_EQ(seconds->text(), "45");
+  EXPECT_EQ(values.changeSeconds, 45);
+  EXPECT_EQ(boxes.messages().size(), 2u);
+  find<QCheckBox>("effect3")->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(find<QCheckBox>("effect3")->isChecked());
+  EXPECT_EQ(boxes.messages().size(), 3u);  // one box for the two values of the effect list
+
+  user.failWrites = false;
+  wallpaper->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(wallpaper->isChecked());
+  EXPECT_EQ(stored("SetWallpaper"), "True");
+  EXPECT_EQ(boxes.messages().size(), 3u);
+}
+
 TEST_F(ConfigWindowTest, CommonPaletteBoxOnlyOnAnEightBitDisplay) {
   open(false);
   EXPECT_TRUE(find<QCheckBox>("commonPalette")->isHidden());

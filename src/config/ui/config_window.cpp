@@ -15,7 +15,9 @@
 #include "config/menu_table.h"
 #include "config/ui/icons.h"
 #include "config/ui/resize_dialogs.h"
+#include "platform/file_store.h"
 #include "platform/help_viewer.h"
+#include "queue/file_errors.h"
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
 #include "settings/settings.h"
@@ -101,6 +103,11 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
     settings::WriteOwnSetting(s_.registry, s_.env, "QueueName", path);
   };
   queueCtx_.currentWallpaper = s_.currentWallpaper;
+  // After the control's own signal has run: the box is answered, then the
+  // controls are set back to what is stored.
+  pagesCtx_.writeFailed = [this](int error) {
+    QTimer::singleShot(0, this, [this, error] { settingNotStored(error); });
+  };
   if (!s_.commandDialogs) {
     ownDialogs_ = std::make_unique<WindowCommandDialogs>(this, s_.boxes, [this] { return dialogServices(); });
     ownDialogs_->positionHooks = {[this] { hide(); },
@@ -374,6 +381,18 @@ void ConfigWindow::initConfigControls() {
   layoutConfigWindow();
   setAcceptDrops(true);
   clearSelection();
+}
+
+void ConfigWindow::settingNotStored(int error) {
+  queue::ReportFileError(s_.boxes, queue::FileErrorNumberFromErrno(error), platform::UserStorePath());
+  // Raised while the controls are set, so that setting them stores nothing.
+  const bool wasLoading = s_.env.loading;
+  s_.env.loading = true;
+  const PageControls controls = LoadSettingsControls(pagesCtx_);
+  entryPage_->apply(controls);
+  exitPage_->apply(controls);
+  effectsPage_->apply(controls);
+  s_.env.loading = wasLoading;
 }
 
 void ConfigWindow::layoutConfigWindow() {

@@ -174,6 +174,9 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   // Settings and queue loaded, every settings control set, the layout
   // done; ends with the selection cleared, which lowers Loading.
   void initConfigControls();
+  // A setting could not be stored: says why with the file error, and shows
+  // the stored values in every settings control again.
+  void settingNotStored(int error);
   // Places the window and decides whether the edit command is offered.
   void layoutConfigWindow();
   void drawToolbarEdges();
