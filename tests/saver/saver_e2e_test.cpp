@@ -511,6 +511,29 @@ TEST_F(SaverE2E, KillingTheGuardEndsTheDrawerAndGivesTheScreenBack) {
   if (!ended(drawer)) ::kill(drawer, SIGKILL);
 }
 
+// One line of the settings store that its reader cannot read (a hand edit
+// gone wrong) must not lock the user out: the right password still opens.
+TEST_F(SaverE2E, WithABadLineInTheStoreTheRightPasswordStillOpens) {
+  protect("open");
+  set("SCTime", "20");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_FALSE(xp->canGrabKeyboard());
+  // The line goes in while the screen is locked, as an editor or another
+  // program might put it there.
+  const std::string store = lumadex::testing::UserStorePath(dir);
+  std::string text = lumadex::testing::ReadText(store);
+  const size_t at = text.find("[HKEY_CURRENT_USER\\Control Panel\\Desktop]\n");
+  ASSERT_NE(at, std::string::npos) << text;
+  text.insert(text.find('\n', at) + 1, "this line is not valid\n");
+  lumadex::testing::WriteText(store, text);
+  xp->key(0xffe3);  // Control: opens the prompt, no character
+  std::this_thread::sleep_for(500ms);
+  xp->type("open");
+  xp->key(0xff0d);
+  EXPECT_TRUE(endsWithin(10s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+}
+
 // A protected saver locks whatever became of its queue: on a removable disk
 // that is not there, empty, or held by another program. No box appears, no
 // other program can take the keyboard, the screen says why there are no
