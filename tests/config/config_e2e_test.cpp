@@ -222,6 +222,25 @@ TEST_F(ConfigE2E, ABareStartOpensTheWindowToo) {
   EXPECT_TRUE(Within(15s, [&] { return paneShowsAPicture(); })) << logs();
 }
 
+// The pane is another process's window inside ours; with the mouse pointer
+// resting on it, keys still go to the configuration window: typed digits
+// reach the focused seconds box and Ctrl+Q opens the queue chooser.
+TEST_F(ConfigE2E, KeysWorkWhileThePointerRestsOnThePane) {
+  openWindow();
+  ASSERT_TRUE(Within(15s, [&] { return paneShowsAPicture(); })) << logs();
+  const auto [sx, sy] = client(5 + 25 + 185 + 10, 215 + (179 - 158) / 2 + 8 + 10);
+  xp->click(sx, sy);
+  std::this_thread::sleep_for(200ms);
+  xp->key('a', {lumadex::testing::keysym::kControl});  // selects the box's text
+  xp->moveTo(paneX + 76, paneY + 57);
+  std::this_thread::sleep_for(200ms);
+  xp->type("73");
+  EXPECT_TRUE(Within(3s, [&] { return lumadex::testing::ReadSetting(dir, "SCTime") == "73"; }))
+      << lumadex::testing::ReadSetting(dir, "SCTime");
+  xp->key('q', {lumadex::testing::keysym::kControl});
+  EXPECT_TRUE(Within(10s, [&] { return xp->shows("Open Queue"); })) << "Ctrl+Q over the pane opened nothing";
+}
+
 TEST_F(ConfigE2E, CompanionWindowOnTheSameQueueBringsUpTheNote) {
   openWindow();
   const auto [nx, ny] = client(275, 23);

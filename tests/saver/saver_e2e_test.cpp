@@ -367,6 +367,21 @@ TEST_F(SaverE2E, PreviewDrawsInsideTheHostAndEndsWithIt) {
   EXPECT_TRUE(endsWithin(8s)) << lumadex::testing::ReadText(dir.file("saver.log"));
 }
 
+// On a high-density screen the preview still fills its host with the whole
+// scaled screen: the picture in the middle, the background at every corner
+// (drawn at the toolkit's logical size it showed a magnified corner).
+TEST_F(SaverE2E, AtScaleTwoThePreviewShowsTheWholeScreen) {
+  extraEnv_ = {{"QT_SCALE_FACTOR", "2"}};
+  std::uint32_t host = xp->createWindow(152, 114);
+  start("/P " + std::to_string(host));
+  ASSERT_TRUE(Within(20s, [&] { return Near(xp->pixel(10 + 76, 10 + 57), {220, 20, 20}); }))
+      << lumadex::testing::ReadText(dir.file("saver.log"));
+  for (auto [x, y] : {std::pair{2, 2}, {149, 2}, {2, 111}, {149, 111}})
+    EXPECT_TRUE(Near(xp->pixel(10 + x, 10 + y), {192, 192, 192})) << x << "," << y;
+  xp->destroyWindow(host);
+  EXPECT_TRUE(endsWithin(8s));
+}
+
 TEST_F(SaverE2E, PreviewStartsFromTheCurrentWallpaper) {
   set("EnterImage", "Current Wallpaper");
   set("ShowPreview", "False");  // the first picture stays

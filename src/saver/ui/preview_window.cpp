@@ -3,6 +3,8 @@
 #include "saver/ui/preview_window.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -66,12 +68,21 @@ bool PreviewWindow::start() {
       }
     }
   }
-  // Into the host window, at its whole client size.
+  // Into the host window, at its whole client size. The host's size is in
+  // the display's pixels and the picture is drawn in them; the window's own
+  // geometry is in the toolkit's logical pixels, which differ on a
+  // high-density screen (a scale factor of 2, or Xft.dpi 192).
   winId();
   QWindow* parent = QWindow::fromWinId(static_cast<WId>(static_cast<std::uint32_t>(env.hostWindow)));
   if (!parent) return false;
   windowHandle()->setParent(parent);
-  setGeometry(0, 0, host.width, host.height);
+  // The pane takes no input: keys and clicks over it belong to the window
+  // around it (the configuration window, whose keys must work wherever the
+  // mouse pointer rests), never to this process.
+  windowHandle()->setFlag(Qt::WindowTransparentForInput, true);
+  ratio_ = std::max<qreal>(windowHandle()->devicePixelRatio(), 1.0);
+  target_.setDevicePixelRatio(ratio_);
+  setGeometry(QRectF(0, 0, host.width / ratio_, host.height / ratio_).toAlignedRect());
   show();
   // The first picture, from its thumbnail.
   if (state_.queue.header.count > 0) {
@@ -181,7 +192,8 @@ void PreviewWindow::paintImage() {
 
 void PreviewWindow::frameStep() {
   qvo::StepResult r = transition_.step();
-  if (!r.dirty.empty()) update(QRect(r.dirty.x, r.dirty.y, r.dirty.w, r.dirty.h));
+  if (!r.dirty.empty())
+    update(QRectF(r.dirty.x / ratio_, r.dirty.y / ratio_, r.dirty.w / ratio_, r.dirty.h / ratio_).toAlignedRect());
   if (r.done) {
     frameTimer_.stop();
     transition_ = qvo::Transition();

@@ -55,7 +55,8 @@ class PreviewWindow : public QWidget {
   std::string profilePath_;
   imaging::ImageWorkFlags work_;
   imaging::Picbuf working_, scratch_;
-  QImage target_;
+  QImage target_;      // in the display's pixels
+  qreal ratio_ = 1.0;  // display pixels per logical pixel
   qvo::Transition transition_;
   PaintPlan plan_;
   UnitRandom random_;
