@@ -408,9 +408,9 @@ TEST_F(ConfigE2E, TheListFollowsTheFileThroughAnotherProgramsChanges) {
     const std::string picked = selectedPath();
     const std::vector<Row> before = queued();
     if (step.move) {
-      // The up arrow left of the list's top.
+      // The up arrow left of the list's top, held a moment: one step up.
       auto [ax, ay] = listPoint(-18, 12);
-      xp->click(ax, ay);
+      xp->hold(ax, ay, 200);
       ASSERT_TRUE(inStep()) << listed() << "file:\n" << queued();
       const auto now = queued();
       int was = 0, is = 0;
