@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "queue/file_errors.h"
 #include "queue/lifecycle.h"
 #include "queue/messages.h"
 #include "queue/record_file.h"
@@ -116,6 +117,7 @@ int AddImage(QueueContext& ctx) {
   // position and another slot.
   bool full = false;
   int position = 0;
+  int err = 0;
   const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile& file) {
     if (h.count >= kMaxEntries) {
       full = true;
@@ -129,7 +131,7 @@ int AddImage(QueueContext& ctx) {
       return false;
     position = h.count;
     return true;
-  });
+  }, &err);
   if (outcome != EditOutcome::Done) {
     ctx.env.loading = false;
     if (full) {
@@ -137,7 +139,13 @@ int AddImage(QueueContext& ctx) {
       return kNotAdded;
     }
     ctx.ui().setPointer(Pointer::Normal);
-    ctx.dialogs.message(messages::kNotAdded);
+    // The queue file's own error says what is wrong with it (no write
+    // permission, no such file, a full disk); the plain message is left
+    // for failures without a cause.
+    if (err != 0 && err != EBUSY)
+      ReportFileError(ctx.dialogs, FileErrorNumberFromErrno(err), ctx.env.queueFilePath);
+    else
+      ctx.dialogs.message(messages::kNotAdded);
     return kAddFailed;
   }
   st.growShownFlags(st.header.count);

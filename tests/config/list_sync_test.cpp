@@ -168,6 +168,17 @@ TEST_F(ListSync, AFailedWriteLeavesTheRowsAsTheFileIsAndSaysWhy) {
   EXPECT_FALSE(commands.timer3Running());
 }
 
+TEST_F(ListSync, AnAddToAFileNobodyMayWriteSaysWhyAndAddsNoRow) {
+  makeQueue("b");
+  testing::Unwritable locked(env.queueFilePath);
+  if (!locked.ok()) GTEST_SKIP() << "no way to make a file unwritable here";
+  EXPECT_EQ(add("c.bmp"), queue::kAddFailed);
+  EXPECT_EQ(dialogs.box.messages(),
+            std::vector<std::string>{"Error accessing " + env.queueFilePath + ".  Permission denied."});
+  EXPECT_EQ(fileLetters(), "B");
+  expectRowsAreTheFile();
+}
+
 TEST_F(ListSync, RepairsMadeAtOpenReachTheFileWithTheNextHeaderWrite) {
   // A queue whose resize fields are all zero, as a new file of another
   // program has them.
