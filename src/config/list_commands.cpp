@@ -277,6 +277,9 @@ Int16 ListCommands::fitStatusOf(const QueueEntry& e) const {
 void ListCommands::FillQueueList() {
   queue::QueueState& st = q_.state;
   if (st.listFilling || st.listFilled) return;
+  // The rows come from the file's order as it is now, not from what this
+  // window last knew of it.
+  if (auto read = queue::ReadCurrentHeader(st, cfg_.env.queueFilePath); read.header) st.header = *read.header;
   showFilling(true);
   queue::FillQueueList(q_, [this](int position, int slot, const QueueEntry& e) {
     list_.appendRow({rowText(e), fitStatusOf(e), position, slot, trimBlanks(e.path)});

@@ -137,6 +137,14 @@ TEST_F(ListSync, OutsideChangesReachTheListAndLabelAndKeepTheSelection) {
   EXPECT_FALSE(commands.SyncWithFile());
 }
 
+TEST_F(ListSync, ListDetailsRefillFromTheFile) {
+  makeQueue("bgj");
+  outsider().remove(2);
+  commands.fileNameOnly();
+  EXPECT_EQ(rowLetters(), "BJ");
+  expectRowsAreTheFile();
+}
+
 TEST_F(ListSync, MovingAfterAnOutsideMoveMovesTheSelectedEntry) {
   makeQueue("bgjp");
   click({rowOf('J')});
