@@ -118,7 +118,7 @@ int AddImage(QueueContext& ctx) {
   bool full = false;
   int position = 0;
   int err = 0;
-  const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile& file) {
+  auto append = [&](QueueHeader& h, RecordFile& file) {
     if (h.count >= kMaxEntries) {
       full = true;
       return false;
@@ -131,7 +131,8 @@ int AddImage(QueueContext& ctx) {
       return false;
     position = h.count;
     return true;
-  }, &err);
+  };
+  const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, append, &err);
   if (outcome != EditOutcome::Done) {
     ctx.env.loading = false;
     if (full) {

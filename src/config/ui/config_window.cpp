@@ -223,9 +223,10 @@ void ConfigWindow::watchQueueFile() {
 
 void ConfigWindow::syncWithQueueFile() {
   // Not while a dialog or a box is up (it may be editing the queue in
-  // memory), nor while a command or a fill runs: then a little later.
+  // memory), nor while a command or a fill runs, nor while the thumbnail
+  // browser shows the same rows by number: then a little later.
   if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || s_.env.loading ||
-      s_.queue.fileBusy || s_.queue.listFilling) {
+      s_.queue.fileBusy || s_.queue.listFilling || core_.state().thumbnailsOpen) {
     syncTimer_.start(500);
     return;
   }
