@@ -268,6 +268,23 @@ TEST_F(ListSync, ThePopupListsTheQueuesFolderAndStoresFullPaths) {
   EXPECT_EQ(savedNames.back(), dir.file("queues/two.qu2"));
 }
 
+TEST_F(ListSync, AQueueFromThePopupThatCannotBeOpenedLeavesTheCurrentOne) {
+  makeQueue("bg");
+  const std::string before = env.queueFilePath;
+  // An old-layout queue under the new extension, whose conversion is declined.
+  testing::WriteText(dir.file("old.qu2"), "QUE" + std::string(6000, ' '));
+  commands.ShowQueueFileMenu();
+  ASSERT_EQ(view.popups.back(), (std::vector<std::string>{"old.qu2", "q.qu2"}));
+  savedNames.clear();
+  commands.SwitchQueue(0);
+  EXPECT_EQ(env.queueFilePath, before);
+  EXPECT_TRUE(savedNames.empty());
+  EXPECT_EQ(rowLetters(), "BG");
+  EXPECT_EQ(state.header.count, 2);
+  ASSERT_FALSE(view.labels.empty());
+  EXPECT_EQ(view.labels.back(), "Queue: q (2 Files)");
+}
+
 TEST_F(ListSync, QueueNameIsStoredAsAFullPath) {
   const auto before = std::filesystem::current_path();
   std::filesystem::current_path(dir.path());
