@@ -3,6 +3,7 @@
 #include "config/list_commands.h"
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cstdio>
 #include <set>
@@ -851,9 +852,15 @@ void ListCommands::removeListItem(int position, int slot) {
 ListCommands::FileStamp ListCommands::stampOf(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
-  return {static_cast<long long>(st.st_size),
-          static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-          static_cast<long long>(st.st_ino)};
+  // File times advance in the kernel's coarse ticks, so two writes close
+  // together can leave the same time: a time this fresh proves nothing, and
+  // the file is compared again next time.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  if (nowNs - mtime < 100000000LL) return {};
+  return {static_cast<long long>(st.st_size), mtime, static_cast<long long>(st.st_ino)};
 }
 
 bool ListCommands::rowsMatch(const QueueHeader& h) const {

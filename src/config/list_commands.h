@@ -237,7 +237,7 @@ class ListCommands : public queue::QueueObserver {
   std::string queueFolder_;
   std::vector<std::string> queueFiles_;
   // The queue file as it was when the list last matched it: unchanged,
-  // nothing need be compared.
+  // nothing need be compared. An empty stamp (size -1) is never unchanged.
   struct FileStamp {
     long long size = -1, mtimeNs = 0, inode = 0;
     bool operator==(const FileStamp&) const = default;
