@@ -2,11 +2,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/list_commands.h"
 
+#include <sys/stat.h>
+#include <time.h>
+
 #include <cstdio>
+#include <set>
 
 #include "common/text.h"
 #include "config/menu_table.h"
 #include "imaging/queue_fit.h"
+#include "queue/editing.h"
+#include "queue/file_errors.h"
+#include "queue/header_repair.h"
 #include "queue/lifecycle.h"
 #include "queue/record_file.h"
 #include "queue/record_io.h"
@@ -163,13 +170,31 @@ void ListCommands::SelectionChanged() {
   }
 }
 
-int ListCommands::slotOfRow(int r) const { return queue::SlotOf(q_.state.header, list_.row(r).tag); }
+// A row stands for the entry in its slot, whatever position that entry has
+// in the file by now.
+int ListCommands::slotOfRow(int r) const {
+  const ListRow& row = list_.row(r);
+  return row.slot > 0 ? row.slot : queue::SlotOf(q_.state.header, row.tag);
+}
 
 void ListCommands::rowClicked(int r) {
   if (q_.state.header.count == 0 || FirstSelected(1) == -1) return;
   if (r < 1 || r > list_.rowCount()) return;
+  // The entry is the one the user saw in the row; if another program has
+  // removed it meanwhile, the list catches up and nothing is shown for it.
+  const int slot = slotOfRow(r);
+  const std::string seen = list_.row(r).path;
+  if (SyncWithFile()) {
+    r = 0;
+    for (int i = 1; i <= list_.rowCount(); ++i)
+      if (slotOfRow(i) == slot && list_.row(i).path == seen) r = i;
+    if (r == 0) {
+      ClearSelection();
+      return;
+    }
+  }
   cfg_.env.loading = true;
-  clickedSlot_ = slotOfRow(r);
+  clickedSlot_ = slot;
   clickedRow_ = r;
   queue::ReadEntry(q_.state, cfg_.env.queueFilePath, clickedSlot_);
   EnableSelectionCommands();
@@ -253,10 +278,15 @@ Int16 ListCommands::fitStatusOf(const QueueEntry& e) const {
 void ListCommands::FillQueueList() {
   queue::QueueState& st = q_.state;
   if (st.listFilling || st.listFilled) return;
+  // The rows come from the file's order as it is now, not from what this
+  // window last knew of it.
+  if (auto read = queue::ReadCurrentHeader(st, cfg_.env.queueFilePath); read.header) st.header = *read.header;
   showFilling(true);
-  queue::FillQueueList(q_, [this](int position, int, const QueueEntry& e) {
-    list_.appendRow({rowText(e), fitStatusOf(e), position});
+  queue::FillQueueList(q_, [this](int position, int slot, const QueueEntry& e) {
+    list_.appendRow({rowText(e), fitStatusOf(e), position, slot, trimBlanks(e.path)});
   });
+  syncedStamp_ = stampOf(cfg_.env.queueFilePath);
+  syncedPath_ = cfg_.env.queueFilePath;
   list_.flush();
   showFilling(false);
 }
@@ -284,22 +314,56 @@ void ListCommands::RefreshListIcons() {
 }
 
 void ListCommands::editSelectedEntries(const std::function<void(QueueEntry&)>& change, bool setIcons) {
+  SyncWithFile();
   for (int r = FirstSelected(1); r != -1; r = FirstSelected(r + 1)) {
     const int slot = slotOfRow(r);
-    const bool done = queue::EditEntry(cfg_.env.queueFilePath, slot, [&](QueueEntry& e) {
-      change(e);
-      q_.state.entry = e;
-      return true;
-    });
+    const std::string expected = list_.row(r).path;
+    int err = 0;
+    // Only while the slot still holds the row's file: a slot another
+    // program emptied and filled again holds someone else's entry.
+    const bool done = queue::EditEntry(
+        cfg_.env.queueFilePath, slot,
+        [&](QueueEntry& e) {
+          if (!expected.empty() && trimBlanks(e.path) != expected) return false;
+          change(e);
+          q_.state.entry = e;
+          return true;
+        },
+        &err);
     if (done && setIcons) list_.setIcon(r, fitStatusOf(q_.state.entry));
+    if (!done && err != 0) {
+      reportWriteError(err);
+      break;
+    }
   }
 }
 
 bool ListCommands::writeHeader(const std::function<void(QueueHeader&)>& change) {
-  return queue::EditHeader(q_.state, cfg_.env.queueFilePath, [&](QueueHeader& h, queue::RecordFile&) {
-           change(h);
-           return true;
-         }) == EditOutcome::Done;
+  int err = 0;
+  const EditOutcome o = queue::EditHeader(
+      q_.state, cfg_.env.queueFilePath,
+      [&](QueueHeader& h, queue::RecordFile&) {
+        change(h);
+        return true;
+      },
+      &err);
+  if (o == EditOutcome::Done) return true;
+  // The file keeps what it had; so do the window's menus.
+  reportWriteError(err);
+  if (auto read = queue::ReadCurrentHeader(q_.state, cfg_.env.queueFilePath); read.header) {
+    q_.state.header = *read.header;
+    const QueueHeader& h = q_.state.header;
+    showOrder(h.order == 1, h.order == 1 && isSet(h.startWithFirst));
+    showGamma(isSet(h.gammaCorrect));
+    q_.newEntry.tiled = isSet(h.defaultTiled);
+  }
+  return false;
+}
+
+void ListCommands::reportWriteError(int err) {
+  setPointer(queue::Pointer::Normal);
+  queue::ReportFileError(dialogs_.boxes(), queue::FileErrorNumberFromErrno(err ? err : EIO),
+                         cfg_.env.queueFilePath);
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -334,6 +398,8 @@ void ListCommands::deleteCommand() {
 }
 
 void ListCommands::DeleteSelected() {
+  // Rows whose entries another program removed go first, unasked.
+  SyncWithFile();
   int current = list_.focusRow();
   if (current < 1 || current > list_.rowCount() || !list_.isSelected(current)) current = FirstSelected(1);
   if (current == -1) return;
@@ -344,14 +410,28 @@ void ListCommands::DeleteSelected() {
     choice = dialogs_.askDelete(path);
     if (choice == queue::DeleteChoice::Cancel) return;
   }
+  // The entries of the selected rows, each by its slot and file: the file
+  // is asked for them under its lock, wherever they stand in it by then.
+  std::vector<std::pair<int, std::string>> doomed;
+  for (int r = LastSelected(list_.rowCount()); r != -1; r = LastSelected(r - 1))
+    doomed.emplace_back(slotOfRow(r), list_.row(r).path);
   setPointer(queue::Pointer::Hourglass);
   cfg_.env.loading = true;
-  // From the bottom up, so the positions of the rows still to go stay valid.
-  for (int r = LastSelected(list_.rowCount()); r != -1; r = LastSelected(r - 1))
-    queue::DeleteEntry(q_, list_.row(r).tag, choice);
+  int error = 0;
+  for (const auto& [slot, expected] : doomed) {
+    const queue::DeleteResult done = queue::DeleteSlot(q_, slot, expected, choice);
+    if (!done.removed && done.error != 0) {
+      error = done.error;
+      break;
+    }
+  }
   setPointer(queue::Pointer::Normal);
   ClearSelection();
   cfg_.env.loading = false;
+  // Whatever happened, the rows show what the file holds.
+  syncedStamp_ = {};
+  SyncWithFile();
+  if (error != 0) reportWriteError(error);
 }
 
 void ListCommands::fileNameOnly() {
@@ -432,6 +512,7 @@ void ListCommands::defaultSound() {
 }
 
 void ListCommands::soundsForSelected() {
+  SyncWithFile();
   dialogs_.soundOptions(2, selectedPositions());
   view_.refreshPropertiesPanel();
 }
@@ -539,7 +620,10 @@ void ListCommands::helpTopics() { view_.showHelpTopics(); }
 void ListCommands::about() { dialogs_.about(); }
 void ListCommands::selectNone() { ClearSelection(); }
 void ListCommands::editImage() { view_.editSelectedImage(); }
-void ListCommands::relinkImage() { queue::RelinkSelected(q_, selectedPositions()); }
+void ListCommands::relinkImage() {
+  SyncWithFile();
+  queue::RelinkSelected(q_, selectedPositions());
+}
 
 void ListCommands::originCaptionClicked(int index) {
   if (window_.state().selectionKind == kNothingSelected) {
@@ -619,10 +703,13 @@ void ListCommands::exchangeRows(int a, int b) {
   const ListRow ra = list_.row(a), rb = list_.row(b);
   list_.setTextAndIcon(a, rb.text, rb.icon);
   list_.setTextAndIcon(b, ra.text, ra.icon);
+  list_.setEntryOf(a, rb.slot, rb.path);
+  list_.setEntryOf(b, ra.slot, ra.path);
   queue::ExchangePositions(q_.state.header, ra.tag, rb.tag);
 }
 
 void ListCommands::MoveSelected(int d) {
+  SyncWithFile();
   cfg_.env.loading = true;
   const QueueHeader before = q_.state.header;
   // The exchanges of this step, by the slots they concern, so that they can
@@ -668,14 +755,17 @@ void ListCommands::MoveSelected(int d) {
     }
   }
   if (d == 0 || d == 1) setTimer3(true, timer3Interval_);
-  const EditOutcome outcome =
-      queue::EditHeader(q_.state, cfg_.env.queueFilePath, [&](QueueHeader& h, queue::RecordFile&) {
+  int err = 0;
+  const EditOutcome outcome = queue::EditHeader(
+      q_.state, cfg_.env.queueFilePath,
+      [&](QueueHeader& h, queue::RecordFile&) {
         for (auto [slotA, slotB] : swaps) {
           const int a = queue::PositionOfSlot(h, slotA), b = queue::PositionOfSlot(h, slotB);
           if (a == 0 || b == 0 || !queue::ExchangePositions(h, a, b)) return false;
         }
         return true;
-      });
+      },
+      &err);
   if (outcome != EditOutcome::Done) {
     // The file keeps its order, so the rows go back to what it holds.
     q_.state.header = before;
@@ -684,11 +774,18 @@ void ListCommands::MoveSelected(int d) {
       const ListRow ra = list_.row(a), rb = list_.row(b);
       list_.setTextAndIcon(a, rb.text, rb.icon);
       list_.setTextAndIcon(b, ra.text, ra.icon);
+      list_.setEntryOf(a, rb.slot, rb.path);
+      list_.setEntryOf(b, ra.slot, ra.path);
       list_.setSelected(a, true);
       list_.setSelected(b, false);
     }
   }
   cfg_.env.loading = false;
+  if (outcome == EditOutcome::Failed) {
+    // Holding the arrow would only repeat the failure.
+    arrowReleased();
+    reportWriteError(err);
+  }
 }
 
 // ---- Dropped files -----------------------------------------------------------
@@ -735,19 +832,117 @@ void ListCommands::refillListIfShowing() {
   if (view_.imagesPageShown()) FillQueueList();
 }
 
-void ListCommands::appendListItem(int position, const std::string& path, Int16 fitStatus) {
+void ListCommands::appendListItem(int position, int slot, const std::string& path, Int16 fitStatus) {
   QueueEntry e;
   e.path = path;
-  list_.appendRow({rowText(e), fitStatus, position});
+  list_.appendRow({rowText(e), fitStatus, position, slot, trimBlanks(path)});
   list_.flush();
 }
 
-void ListCommands::removeListItem(int position) {
+void ListCommands::removeListItem(int position, int slot) {
   for (int r = 1; r <= list_.rowCount(); ++r)
-    if (list_.row(r).tag == position) {
+    if (slot > 0 ? slotOfRow(r) == slot : list_.row(r).tag == position) {
       list_.removeRow(r);
       return;
     }
+}
+
+// ---- Keeping up with the file ------------------------------------------------
+
+ListCommands::FileStamp ListCommands::stampOf(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  // File times advance in the kernel's coarse ticks, so two writes close
+  // together can leave the same time: a time this fresh proves nothing, and
+  // the file is compared again next time.
+  timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const long long mtime = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+  const long long nowNs = static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+  if (nowNs - mtime < 100000000LL) return {};
+  return {static_cast<long long>(st.st_size), mtime, static_cast<long long>(st.st_ino)};
+}
+
+bool ListCommands::rowsMatch(const QueueHeader& h) const {
+  if (list_.rowCount() != h.count) return false;
+  for (int r = 1; r <= list_.rowCount(); ++r)
+    if (list_.row(r).tag != r || slotOfRow(r) != queue::SlotOf(h, r)) return false;
+  // A slot that another program emptied and filled again holds another file
+  // at the same place: the paths tell.
+  auto file = queue::RecordFile::open(cfg_.env.queueFilePath, queue::RecordFile::Mode::Read);
+  if (!file) return true;
+  for (int r = 1; r <= list_.rowCount(); ++r) {
+    const ListRow& row = list_.row(r);
+    if (row.path.empty()) continue;
+    auto bytes = file->readRecord(queue::layout::slotOffset(static_cast<size_t>(slotOfRow(r))),
+                                  queue::layout::kPathWidth, queue::layout::kEntryRecordSize);
+    if (!bytes) return true;  // unreadable now: nothing to go by
+    if (trimBlanks(std::string(bytes->begin(), bytes->end())) != row.path) return false;
+  }
+  return true;
+}
+
+bool ListCommands::SyncWithFile() {
+  queue::QueueState& st = q_.state;
+  if (st.listFilling || st.fileBusy) return false;
+  const std::string path = cfg_.env.queueFilePath;
+  const FileStamp stamp = stampOf(path);
+  if (path == syncedPath_ && stamp == syncedStamp_ && stamp.size >= 0) return false;
+  const queue::HeaderRead read = queue::ReadCurrentHeader(st, path);
+  // A file that cannot be read now is left alone; the next write says why.
+  if (!read.header) return false;
+  const QueueHeader& h = *read.header;
+  const QueueHeader before = st.header;
+  const bool rowsStand = !st.listFilled || rowsMatch(h);
+  st.header = h;
+  syncedStamp_ = stamp;
+  syncedPath_ = path;
+  if (h.order != before.order || h.startWithFirst != before.startWithFirst)
+    showOrder(h.order == 1, h.order == 1 && isSet(h.startWithFirst));
+  if (h.gammaCorrect != before.gammaCorrect) showGamma(isSet(h.gammaCorrect));
+  if (rowsStand) {
+    if (!st.listFilled && h.count != before.count)
+      queue::ShowQueueLabel(q_, queue::QueueBaseName(path), 0);
+    return false;
+  }
+  remakeRows();
+  return true;
+}
+
+void ListCommands::remakeRows() {
+  // An entry is the same entry while its slot holds the same file; a slot
+  // emptied and filled again by another program holds another entry.
+  std::set<std::pair<int, std::string>> selected;
+  for (int r = FirstSelected(1); r != -1; r = FirstSelected(r + 1))
+    selected.emplace(slotOfRow(r), list_.row(r).path);
+  const int focus = list_.focusRow() >= 1 && list_.focusRow() <= list_.rowCount() ? slotOfRow(list_.focusRow()) : 0;
+  const int top = list_.topRow();
+  const bool wasLoading = cfg_.env.loading;
+  cfg_.env.loading = true;
+  list_.clearRows();
+  q_.state.listFilled = false;
+  FillQueueList();
+  int kept = 0;
+  for (int r = 1; r <= list_.rowCount(); ++r) {
+    const int slot = slotOfRow(r);
+    if (slot == focus) list_.setFocusRow(r);
+    if (selected.count({slot, list_.row(r).path})) {
+      list_.setSelected(r, true);
+      ++kept;
+    }
+  }
+  if (top >= 1) list_.setTopRow(std::min(top, list_.rowCount()));
+  cfg_.env.loading = wasLoading;
+  // The clicked entry, or every selected one, gone: nothing is selected.
+  const bool clickedGone = clickedSlot_ > 0 && queue::PositionOfSlot(q_.state.header, clickedSlot_) == 0;
+  if ((!selected.empty() && kept == 0) || (window_.state().selectionKind == kOneSelected && clickedGone)) {
+    ClearSelection();
+  } else if (!selected.empty()) {
+    clickedRow_ = 0;
+    for (int r = 1; r <= list_.rowCount(); ++r)
+      if (slotOfRow(r) == clickedSlot_) clickedRow_ = r;
+    SelectionChanged();
+  }
 }
 
 void ListCommands::rebuildList() {

@@ -163,6 +163,14 @@ class ListCommands : public queue::QueueObserver {
   bool arrowsActive() const { return arrowsActive_; }
 
   void FillQueueList();
+  // Brings the list, the label and the queue in memory in line with the
+  // queue file when another program has changed it: the rows are made
+  // again from the file, the selection stays on the same entries (by slot)
+  // and the first row in view stays where it was; rows whose entries are
+  // gone simply go. Runs before every command that acts on rows and
+  // whenever the window sees the file change. Does nothing while a fill or
+  // a transfer runs. True when the list changed.
+  bool SyncWithFile();
   // Local files dropped on the window.
   void AddDroppedFiles(const std::vector<std::string>& paths);
 
@@ -188,8 +196,8 @@ class ListCommands : public queue::QueueObserver {
   void showQueueWideProperties() override;
   void refillListIfShowing() override;
   void clearSelection() override { ClearSelection(); }
-  void appendListItem(int position, const std::string& path, Int16 fitStatus) override;
-  void removeListItem(int position) override;
+  void appendListItem(int position, int slot, const std::string& path, Int16 fitStatus) override;
+  void removeListItem(int position, int slot) override;
   void rebuildList() override;
   void processEvents() override;
 
@@ -206,6 +214,12 @@ class ListCommands : public queue::QueueObserver {
   void setTimer3(bool running, int interval);
   void showFilling(bool filling);
   void removeBitmapUnlessShown();
+  // The rows show exactly the file's entries in the file's order.
+  bool rowsMatch(const queue::QueueHeader& h) const;
+  // The file error of a write that failed, for the queue file.
+  void reportWriteError(int err);
+  // Makes the rows again from the file, keeping the selection by slot.
+  void remakeRows();
 
   ConfigContext& cfg_;
   ConfigWindowCore& window_;
@@ -222,6 +236,15 @@ class ListCommands : public queue::QueueObserver {
   int clickedRow_ = 0;
   std::string queueFolder_;
   std::vector<std::string> queueFiles_;
+  // The queue file as it was when the list last matched it: unchanged,
+  // nothing need be compared. An empty stamp (size -1) is never unchanged.
+  struct FileStamp {
+    long long size = -1, mtimeNs = 0, inode = 0;
+    bool operator==(const FileStamp&) const = default;
+  };
+  static FileStamp stampOf(const std::string& path);
+  FileStamp syncedStamp_;
+  std::string syncedPath_;
 };
 
 }  // namespace lumadex::config

@@ -79,13 +79,28 @@ void ListCommands::SaveQueueAs() {
 void ListCommands::DeleteQueue() {
   const std::string path = cfg_.env.queueFilePath;
   if (dialogs_.boxes().askYesNoCancel("Deleting Queue:\n" + path) != platform::Answer::Yes) return;
-  if (queue::FileExists(path) == -1) ::unlink(path.c_str());
+  if (queue::FileExists(path) == -1 && ::unlink(path.c_str()) != 0) {
+    // Still there: it stays the current queue.
+    queue::ReportFileError(dialogs_.boxes(), queue::FileErrorNumberFromErrno(errno), path);
+    return;
+  }
   queue::ChangeQueue(q_);
+  // No other queue was picked (or it could not be opened): the window never
+  // stays on a file that no longer exists, it takes the untitled queue of
+  // the user's data folder, made afresh if need be.
+  if (cfg_.env.queueFilePath == path && queue::FileExists(path) != -1) {
+    const std::string fallback = queue::DefaultQueuePath(cfg_.env);
+    if (fallback != path) queue::OpenQueueInstead(q_, fallback, true);
+  }
 }
 
 void ListCommands::ShowQueueFileMenu() {
-  std::vector<std::string> names;
+  // The queue files beside the current queue, wherever the program was
+  // started from.
   std::error_code ec;
+  const fs::path current = fs::absolute(cfg_.env.queueFilePath, ec);
+  if (!ec) queueFolder_ = current.parent_path().string() + "/";
+  std::vector<std::string> names;
   for (fs::directory_iterator it(queueFolder_.empty() ? "." : queueFolder_, ec), end; !ec && it != end;
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
@@ -107,17 +122,8 @@ void ListCommands::SwitchQueue(int index) {
     cfg_.env.loading = false;
     return;
   }
-  setPointer(queue::Pointer::Hourglass);
-  cfg_.env.queueFilePath = path;
-  q_.saveQueueName(path);
-  window_.state().selectionKind = kNothingSelected;
-  view_.refreshPropertiesPanel();
-  list_.clearRows();
-  queue::OpenCurrentQueue(q_);
-  q_.state.listFilled = false;
-  if (view_.imagesPageShown()) FillQueueList();
-  ClearSelection();
-  setPointer(queue::Pointer::Normal);
+  // A queue that cannot be opened leaves the current one as it is.
+  queue::OpenQueueInstead(q_, path, false);
   cfg_.env.loading = false;
 }
 

@@ -16,8 +16,10 @@ namespace lumadex::config {
 
 struct ListRow {
   std::string text;
-  Int16 icon = 4;  // fit status 1..5
-  int tag = 0;     // queue position, shown as four digits
+  Int16 icon = 4;    // fit status 1..5
+  int tag = 0;       // queue position, shown as four digits
+  int slot = 0;      // the slot of the entry the row shows; 0 when not known
+  std::string path;  // the entry's trimmed path when the row was made
   bool operator==(const ListRow&) const = default;
 };
 
@@ -32,6 +34,8 @@ class QueueListView {
   // Changes a row's text and icon; its tag stays.
   virtual void setTextAndIcon(int r, const std::string& text, Int16 icon) = 0;
   virtual void setIcon(int r, Int16 icon) = 0;
+  // Changes the entry a row stands for (its slot and path); its tag stays.
+  virtual void setEntryOf(int r, int slot, const std::string& path) = 0;
   virtual void appendRow(ListRow row) = 0;
   // Removes row r; every row whose tag is greater than r's has its tag
   // lowered by one, so the tags stay the positions.
@@ -43,6 +47,11 @@ class QueueListView {
   // The row with the focus, 0 when none.
   virtual int focusRow() const = 0;
   virtual void scrollTo(int r) = 0;
+  // The first row in view (0 when none), and a scroll that puts r there.
+  virtual int topRow() const { return 0; }
+  virtual void setTopRow(int r) { scrollTo(r); }
+  // Gives row r the focus without changing the selection.
+  virtual void setFocusRow(int r) { (void)r; }
   // Rows appended may reach the display in batches; this shows them now.
   virtual void flush() {}
 };
@@ -57,6 +66,11 @@ class MemoryQueueList : public QueueListView {
     x.icon = icon;
   }
   void setIcon(int r, Int16 icon) override { rows_.at(static_cast<size_t>(r - 1)).icon = icon; }
+  void setEntryOf(int r, int slot, const std::string& path) override {
+    auto& x = rows_.at(static_cast<size_t>(r - 1));
+    x.slot = slot;
+    x.path = path;
+  }
   void appendRow(ListRow row) override {
     rows_.push_back(std::move(row));
     selected_.push_back(false);
@@ -80,7 +94,12 @@ class MemoryQueueList : public QueueListView {
   int focusRow() const override { return focus_; }
   void scrollTo(int r) override { scrolledTo = r; }
 
-  void setFocusRow(int r) { focus_ = r; }
+  void setFocusRow(int r) override { focus_ = r; }
+  int topRow() const override { return top_; }
+  void setTopRow(int r) override {
+    top_ = r;
+    scrolledTo = r;
+  }
   // Selects exactly these rows, the first of them with the focus.
   void select(const std::vector<int>& rows) {
     unselectAll();
@@ -99,6 +118,7 @@ class MemoryQueueList : public QueueListView {
   std::vector<ListRow> rows_;
   std::vector<bool> selected_;
   int focus_ = 0;
+  int top_ = 0;
 };
 
 }  // namespace lumadex::config

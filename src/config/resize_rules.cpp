@@ -38,8 +38,13 @@ DefaultSizeTexts SizeTextsOf(const queue::QueueHeader& h) {
 void ApplySizeTexts(queue::QueueHeader& h, const DefaultSizeTexts& t, Int16 screenWidth, Int16 screenHeight) {
   h.smallWidth = LimitSize(t.smallWidth, screenWidth);
   h.smallHeight = LimitSize(t.smallHeight, screenHeight);
-  h.thresholdWidth = LimitSize(t.thresholdWidth, screenWidth);
-  h.thresholdHeight = LimitSize(t.thresholdHeight, screenHeight);
+  // A threshold beyond the screen would be repaired at the next open; it
+  // is held to the screen here already.
+  auto threshold = [](const std::string& text, Int16 side) {
+    return std::min<Int16>(LimitSize(text, side), std::max<Int16>(side, kSmallestSize));
+  };
+  h.thresholdWidth = threshold(t.thresholdWidth, screenWidth);
+  h.thresholdHeight = threshold(t.thresholdHeight, screenHeight);
   h.largeWidth = LimitSize(t.largeWidth, screenWidth);
   h.largeHeight = LimitSize(t.largeHeight, screenHeight);
 }

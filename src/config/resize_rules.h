@@ -55,7 +55,8 @@ struct DefaultSizeTexts {
 };
 // The boxes' plain numbers from a header.
 DefaultSizeTexts SizeTextsOf(const queue::QueueHeader& h);
-// The three pairs through the limits into the header's size fields.
+// The three pairs through the limits into the header's size fields; the
+// threshold is held to the screen's size.
 void ApplySizeTexts(queue::QueueHeader& h, const DefaultSizeTexts& t, Int16 screenWidth, Int16 screenHeight);
 
 // Writes the queue-wide resize rules of `edited` (methods, targets, sizes

@@ -5,13 +5,52 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
 
 namespace lumadex::platform {
 namespace {
 
+// Windows of ours that stay on top of the others (the loading window of a
+// drop) step aside while a box is up, so that no box is ever hidden under
+// them, buttons and all; they come back when it closes.
+class StepAside {
+ public:
+  StepAside() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->property(kStepsAsideForBoxes).toBool()) {
+        aside_.emplace_back(w);
+        w->hide();
+      }
+  }
+  ~StepAside() {
+    for (const QPointer<QWidget>& w : aside_)
+      if (w) w->show();
+  }
+  StepAside(const StepAside&) = delete;
+  StepAside& operator=(const StepAside&) = delete;
+
+ private:
+  std::vector<QPointer<QWidget>> aside_;
+};
+
+// The box comes up in front and takes the keyboard.
+void bringForward(QWidget* box) {
+  box->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  QTimer::singleShot(0, box, [box] {
+    box->raise();
+    box->activateWindow();
+  });
+}
+
 QMessageBox::StandardButton ask(const std::string& title, const std::string& text,
                                 QMessageBox::StandardButtons buttons) {
+  StepAside aside;
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text), buttons);
+  box.setObjectName("messageBox");
+  bringForward(&box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
@@ -33,12 +72,16 @@ Answer QtDialogs::askYesNoCancel(const std::string& text) {
 
 std::optional<std::string> QtDialogs::input(const std::string& prompt, const std::string& title,
                                             const std::string& initial) {
-  bool ok = false;
-  QString text = QInputDialog::getText(nullptr, QString::fromStdString(title.empty() ? title_ : title),
-                                       QString::fromStdString(prompt), QLineEdit::Normal,
-                                       QString::fromStdString(initial), &ok);
-  if (!ok) return std::nullopt;
-  return text.toStdString();
+  StepAside aside;
+  QInputDialog box;
+  box.setObjectName("inputBox");
+  box.setWindowTitle(QString::fromStdString(title.empty() ? title_ : title));
+  box.setLabelText(QString::fromStdString(prompt));
+  box.setTextEchoMode(QLineEdit::Normal);
+  box.setTextValue(QString::fromStdString(initial));
+  bringForward(&box);
+  if (box.exec() != QDialog::Accepted) return std::nullopt;
+  return box.textValue().toStdString();
 }
 
 }  // namespace lumadex::platform

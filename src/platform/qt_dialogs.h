@@ -8,7 +8,13 @@
 
 namespace lumadex::platform {
 
-// Modal Qt message and input boxes, titled with the program title.
+// A window with this property set true is hidden while one of the boxes
+// below is up and shown again afterwards (a window that stays on top of the
+// others and would cover the box).
+inline constexpr const char* kStepsAsideForBoxes = "stepsAsideForBoxes";
+
+// Modal Qt message and input boxes, titled with the program title. Each
+// comes up in front with the keyboard.
 class QtDialogs : public Dialogs {
  public:
   explicit QtDialogs(std::string title) : title_(std::move(title)) {}

@@ -6,6 +6,7 @@
 // chooser, the setting "QueueName" and the window observer.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -42,8 +43,13 @@ struct QueueContext {
     static QueueObserver none;
     return observer ? *observer : none;
   }
+  // "QueueName" is always a full path: a saver started from another
+  // folder must find the same file.
   void saveQueueName(const std::string& path) {
-    if (writeQueueName) writeQueueName(path);
+    if (!writeQueueName) return;
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(path, ec);
+    writeQueueName(ec ? path : full.lexically_normal().string());
   }
 };
 

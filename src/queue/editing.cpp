@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "common/text.h"
+#include "queue/file_errors.h"
 #include "queue/lifecycle.h"
 #include "queue/messages.h"
 #include "queue/record_file.h"
@@ -116,7 +117,8 @@ int AddImage(QueueContext& ctx) {
   // position and another slot.
   bool full = false;
   int position = 0;
-  const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile& file) {
+  int err = 0;
+  auto append = [&](QueueHeader& h, RecordFile& file) {
     if (h.count >= kMaxEntries) {
       full = true;
       return false;
@@ -129,7 +131,8 @@ int AddImage(QueueContext& ctx) {
       return false;
     position = h.count;
     return true;
-  });
+  };
+  const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, append, &err);
   if (outcome != EditOutcome::Done) {
     ctx.env.loading = false;
     if (full) {
@@ -137,12 +140,18 @@ int AddImage(QueueContext& ctx) {
       return kNotAdded;
     }
     ctx.ui().setPointer(Pointer::Normal);
-    ctx.dialogs.message(messages::kNotAdded);
+    // The queue file's own error says what is wrong with it (no write
+    // permission, no such file, a full disk); the plain message is left
+    // for failures without a cause.
+    if (err != 0 && err != EBUSY)
+      ReportFileError(ctx.dialogs, FileErrorNumberFromErrno(err), ctx.env.queueFilePath);
+    else
+      ctx.dialogs.message(messages::kNotAdded);
     return kAddFailed;
   }
   st.growShownFlags(st.header.count);
   st.shownFlags[static_cast<size_t>(position)] = 0;
-  if (st.listFilled) ctx.ui().appendListItem(position, trimBlanks(st.entry.path), 4);
+  if (st.listFilled) ctx.ui().appendListItem(position, SlotOf(st.header, position), trimBlanks(st.entry.path), 4);
   if (position == 1 && isUntitled(ctx.env.queueFilePath)) {
     const Naming n = nameUntitledQueue(ctx);
     if (n != Naming::Done) {
@@ -217,34 +226,52 @@ int PositionOfSlot(const QueueHeader& h, int slot) {
   return 0;
 }
 
+DeleteResult DeleteSlot(QueueContext& ctx, int slot, const std::string& expectedPath, DeleteChoice choice) {
+  QueueState& st = ctx.state;
+  DeleteResult result;
+  if (choice == DeleteChoice::Cancel || slot < 1 || slot > kMaxEntries) return result;
+  // The entry is found by its slot in the header as the file holds it now,
+  // under the header's lock: another editor may have moved or removed it
+  // since this one last looked, and an entry that is gone, or whose slot now
+  // holds another file, is never removed in its place.
+  int at = 0;
+  std::string entryPath;
+  const EditOutcome outcome = EditHeader(
+      st, ctx.env.queueFilePath,
+      [&](QueueHeader& h, RecordFile& file) {
+        at = PositionOfSlot(h, slot);
+        if (at == 0) return false;
+        auto bytes = file.readRecord(layout::slotOffset(static_cast<size_t>(slot)), layout::kEntryRecordSize,
+                                     layout::kEntryRecordSize);
+        auto now = bytes ? DecodeEntry(*bytes) : std::nullopt;
+        if (now) entryPath = trimBlanks(now->path);
+        if (!expectedPath.empty() && (!now || entryPath != expectedPath)) return false;
+        return ReleasePosition(h, at);
+      },
+      &result.error);
+  if (outcome != EditOutcome::Done) {
+    if (outcome == EditOutcome::Refused) result.error = 0;
+    return result;
+  }
+  result.removed = true;
+  result.position = at;
+  ctx.ui().removeListItem(at, slot);
+  // The file goes only once the queue no longer names it, and to the trash,
+  // so that a mistaken answer can be undone.
+  if (choice == DeleteChoice::QueueAndDisk && !entryPath.empty() && FileExists(entryPath) == -1 &&
+      MoveToTrash(entryPath) != 0)
+    ctx.dialogs.message(messages::cannotDelete(entryPath));
+  ShowQueueLabel(ctx, QueueBaseName(ctx.env.queueFilePath), 0);
+  return result;
+}
+
 bool DeleteEntry(QueueContext& ctx, int p, DeleteChoice choice) {
   QueueState& st = ctx.state;
   if (p <= 0 || p > st.header.count || choice == DeleteChoice::Cancel) return false;
   const int slot = SlotOf(st.header, p);
-  ctx.ui().removeListItem(p);
-  const bool read = ReadEntry(st, ctx.env.queueFilePath, slot);
-  const std::string entryPath = read ? trimBlanks(st.entry.path) : std::string();
-  if (read && choice == DeleteChoice::QueueAndDisk) {
-    // To the trash, so that a mistaken answer can be undone.
-    if (FileExists(entryPath) == -1 && MoveToTrash(entryPath) != 0)
-      ctx.dialogs.message(messages::cannotDelete(entryPath));
-  }
-  // Another editor may have moved the entry since this one read the header:
-  // the entry is found by its slot (and, when it was read, its file), and an
-  // entry that is no longer there is not removed twice.
-  const EditOutcome outcome = EditHeader(st, ctx.env.queueFilePath, [&](QueueHeader& h, RecordFile& file) {
-    const int at = PositionOfSlot(h, slot);
-    if (at == 0) return false;
-    if (read) {
-      auto bytes = file.readRecord(layout::slotOffset(static_cast<size_t>(slot)), layout::kEntryRecordSize,
-                                   layout::kEntryRecordSize);
-      auto now = bytes ? DecodeEntry(*bytes) : std::nullopt;
-      if (!now || trimBlanks(now->path) != entryPath) return false;
-    }
-    return ReleasePosition(h, at);
-  });
-  ShowQueueLabel(ctx, QueueBaseName(ctx.env.queueFilePath), 0);
-  return outcome == EditOutcome::Done;
+  const std::string entryPath =
+      ReadEntry(st, ctx.env.queueFilePath, slot) ? trimBlanks(st.entry.path) : std::string();
+  return DeleteSlot(ctx, slot, entryPath, choice).removed;
 }
 
 int RelinkEntries(QueueContext& ctx, const std::vector<int>& positions, const std::string& newFolder) {

@@ -41,6 +41,17 @@ enum class DeleteChoice { Cancel = 0, QueueOnly = 1, QueueAndDisk = 2 };
 // changed).
 bool DeleteEntry(QueueContext& ctx, int position, DeleteChoice choice);
 
+struct DeleteResult {
+  bool removed = false;
+  int position = 0;  // where the entry was when it went
+  int error = 0;     // the system's error when the file could not be changed
+};
+// Removes the entry of `slot` wherever it stands in the file now, while it
+// still names `expectedPath` (trimmed; empty: whatever it names), then,
+// when asked, moves its image file to the trash. An entry that is gone or
+// names another file is left alone (removed false, error 0).
+DeleteResult DeleteSlot(QueueContext& ctx, int slot, const std::string& expectedPath, DeleteChoice choice);
+
 // Points the entries of the given positions at `newFolder` (ending in "/"),
 // keeping their file names. Entries whose new path would not fit are left
 // alone and counted in one message. Returns the number relinked.

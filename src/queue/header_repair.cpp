@@ -6,6 +6,7 @@
 #include <bitset>
 
 #include "common/numeric.h"
+#include "queue/state.h"
 
 namespace lumadex::queue {
 
@@ -51,6 +52,54 @@ void RepairHeader(QueueHeader& h, int sw, int sh) {
   RepairPositionCeiling(h);
   RepairStartWithFirst(h);
   RepairResizeFields(h, sw, sh);
+}
+
+int RemoveRepeatedSlots(QueueHeader& h) {
+  std::bitset<layout::kSlotCount + 1> seen;
+  const int count = std::clamp<int>(h.count, 0, kMaxEntries);
+  const int shown = h.position;
+  int kept = 0, removed = 0, removedUpToShown = 0;
+  for (int p = 1; p <= count; ++p) {
+    const Int16 token = h.orderTable[static_cast<size_t>(p - 1)];
+    const int slot = DecodeSlot(token);
+    const bool valid = slot >= 1 && slot <= kMaxEntries;
+    if (valid && seen[static_cast<size_t>(slot)]) {
+      ++removed;
+      if (p <= shown) ++removedUpToShown;
+      continue;
+    }
+    if (valid) seen.set(static_cast<size_t>(slot));
+    h.orderTable[static_cast<size_t>(kept++)] = token;
+  }
+  if (removed == 0) return 0;
+  for (int i = kept; i < count; ++i) h.orderTable[static_cast<size_t>(i)] = 0;
+  h.count = static_cast<Int16>(kept);
+  h.position = static_cast<Int16>(std::clamp(shown - removedUpToShown, 0, kept));
+  return removed;
+}
+
+namespace {
+
+// The header fields whose repair at open is carried into the file later.
+// Count and Position are not among them: every header write repairs those
+// anyway, and the saver moves Position all the time.
+constexpr Int16 QueueHeader::*kRepairedFields[] = {
+    &QueueHeader::startWithFirst, &QueueHeader::smallMethod,    &QueueHeader::largeMethod,
+    &QueueHeader::smallTarget,    &QueueHeader::largeTarget,    &QueueHeader::smallWidth,
+    &QueueHeader::largeWidth,     &QueueHeader::smallHeight,    &QueueHeader::largeHeight,
+    &QueueHeader::thresholdWidth, &QueueHeader::thresholdHeight};
+
+}  // namespace
+
+void NoteRepairs(const QueueHeader& before, const QueueHeader& after, std::vector<PendingRepair>& pending) {
+  pending.clear();
+  for (auto field : kRepairedFields)
+    if (before.*field != after.*field) pending.push_back({field, before.*field, after.*field});
+}
+
+void ApplyPendingRepairs(QueueHeader& h, const std::vector<PendingRepair>& pending) {
+  for (const PendingRepair& r : pending)
+    if (h.*(r.field) == r.was) h.*(r.field) = r.now;
 }
 
 SlotProblems CheckSlots(const QueueHeader& h) {

@@ -32,6 +32,23 @@ struct SlotProblems {
 };
 SlotProblems CheckSlots(const QueueHeader& h);
 
+// An order table that lists one slot at two positions would show one entry
+// twice, and deleting either would remove the other's position. Keeps the
+// first position of every slot and closes up the rest (Count falls; Position
+// follows the positions that go). Returns the number of positions removed.
+// Count must already be inside 0..6000.
+int RemoveRepeatedSlots(QueueHeader& h);
+
+// Notes in `pending` each field that the repairs of an open changed (the
+// file's value and the repaired one), so that the next header write can
+// carry the repair into the file.
+struct PendingRepair;
+void NoteRepairs(const QueueHeader& before, const QueueHeader& after, std::vector<PendingRepair>& pending);
+// Applies noted repairs to a header read from the file: a field still holding
+// the value it held at open takes the repaired value; a field another editor
+// has changed since is left to that editor.
+void ApplyPendingRepairs(QueueHeader& h, const std::vector<PendingRepair>& pending);
+
 // When Count + FreeCount is not 6000 or a token is repeated or names no
 // slot, rebuilds the free stack from the slots the order table does not use
 // (lowest slot on top). The order table is left as it is. Returns true when

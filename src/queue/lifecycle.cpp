@@ -56,12 +56,14 @@ long long FileSizeOf(const std::string& path) {
   return ec ? -1 : static_cast<long long>(size);
 }
 
-bool KeepDamagedCopy(const std::string& path) {
-  if (FileSizeOf(path) <= 0) return true;
+std::string KeepDamagedCopy(const std::string& path) {
+  if (FileSizeOf(path) <= 0) return {};
   const std::string copy = path + ".damaged-" + std::to_string(std::time(nullptr));
   std::error_code ec;
+  // A copy of this second is already there when the same file was found
+  // damaged twice in one second; that copy holds the same bytes.
   std::filesystem::copy_file(path, copy, std::filesystem::copy_options::skip_existing, ec);
-  return !ec;
+  return ec ? std::string() : copy;
 }
 
 std::string QueueBaseName(const std::string& queuePath) { return split(queuePath).baseName; }
@@ -100,8 +102,14 @@ bool OpenCurrentQueue(QueueContext& ctx) {
   // A missing file, an empty one or one that holds no queue gets an empty
   // queue's header; whatever was in it is kept beside it first.
   auto startEmpty = [&](bool damagedQueue) {
-    KeepDamagedCopy(path);
-    if (damagedQueue) reportDamage(ctx);
+    const std::string copy = KeepDamagedCopy(path);
+    // Whoever loses a file's contents is told where they went, every time.
+    if (!copy.empty()) {
+      ctx.dialogs.message(damagedQueue ? messages::corruptedKeptAt(copy) : messages::notAQueueKeptAt(path, copy));
+      if (damagedQueue) st.corruptionReported = true;
+    } else if (damagedQueue) {
+      reportDamage(ctx);
+    }
     InitQueueHeader(st.header);
     ShowQueueLabel(ctx, QueueBaseName(path), 0);
     if (WriteHeaderRecord(path, st.header)) return true;
@@ -122,11 +130,14 @@ bool OpenCurrentQueue(QueueContext& ctx) {
   else InitQueueHeader(st.header);
 
   QueueHeader& h = st.header;
+  const QueueHeader asRead = h;
   RepairPositionFloor(h);
   st.relinkFolder = folderOrHome(h.relinkFolder, ctx.env);
   st.imageFolder = folderOrHome(h.imageFolder, ctx.env);
   ctx.ui().showGamma(isSet(h.gammaCorrect));
   RepairCount(h);
+  // One slot listed at two positions is listed once.
+  RemoveRepeatedSlots(h);
   RepairPositionCeiling(h);
   st.currentPosition = h.position;
   st.growShownFlags(h.count);
@@ -139,6 +150,8 @@ bool OpenCurrentQueue(QueueContext& ctx) {
   // Two processes share the file; a header torn or damaged outside this
   // program gets its free stack rebuilt rather than handing out a slot twice.
   RebuildFreeStackIfInconsistent(h);
+  // The repairs stay in memory and reach the file with the next header write.
+  NoteRepairs(asRead, h, st.pendingRepairs);
   std::fill(st.shownFlags.begin(), st.shownFlags.end(), 0);
   return true;
 }
@@ -238,6 +251,39 @@ std::optional<std::string> ConvertOldQueue(QueueContext& ctx, const std::string&
   return newPath;
 }
 
+std::string DefaultQueuePath(const Environment& env) {
+  const std::string& home = env.userDataDirectory.empty() ? env.installPath : env.userDataDirectory;
+  return home + "/untitled.qu2";
+}
+
+namespace {
+
+// Writes an empty queue's header as the first record of a new file.
+// Returns 0, or the system's error when the file could not be made.
+int createQueueFile(const std::string& path, const QueueHeader& h) {
+  int err = 0;
+  for (int i = 0; i < kRecordTries; ++i) {
+    auto file = RecordFile::open(path, RecordFile::Mode::WriteCreate, &err);
+    if (!file) {
+      if (err != EAGAIN && err != EINTR) break;  // trying again changes nothing
+      continue;
+    }
+    if (file->writeRecord(0, EncodeHeader(h), layout::kHeaderSize)) return 0;
+    err = file->error();
+  }
+  return err ? err : EIO;
+}
+
+// The window's menus and label for the queue in memory.
+void showQueueInMemory(QueueContext& ctx) {
+  const QueueHeader& h = ctx.state.header;
+  ctx.ui().showOrder(h.order == 1, h.order == 1 && isSet(h.startWithFirst));
+  ctx.ui().showGamma(isSet(h.gammaCorrect));
+  ShowQueueLabel(ctx, QueueBaseName(ctx.env.queueFilePath), 0);
+}
+
+}  // namespace
+
 void StartNewQueue(QueueContext& ctx) {
   if (ctx.env.loading || ctx.state.fileBusy || !ctx.chooser) return;
   std::string name;
@@ -254,12 +300,24 @@ void StartNewQueue(QueueContext& ctx) {
     if (FileExists(name) != -1) break;
     ctx.dialogs.message(messages::kQueueExists);
   }
+  ctx.ui().setPointer(Pointer::Hourglass);
+  // The file is made first: a queue that could not be made never becomes
+  // current, and the one open before stays, in the label and in "QueueName".
+  QueueHeader fresh = ctx.state.header;
+  InitQueueHeader(fresh);
+  if (const int err = createQueueFile(name, fresh); err != 0) {
+    ctx.ui().setPointer(Pointer::Normal);
+    const auto subject = err == ENOENT ? FileErrorSubject::Folder : FileErrorSubject::File;
+    ReportFileError(ctx.dialogs, FileErrorNumberFromErrno(err, subject), name);
+    ctx.env.loading = false;
+    return;
+  }
   ctx.env.queueFilePath = name;
   ctx.saveQueueName(name);
   ctx.ui().pointQueueFileList(parts.folder);
-  ctx.ui().setPointer(Pointer::Hourglass);
-  InitQueueHeader(ctx.state.header);
-  WriteHeaderRetry(ctx.state, name, ctx.state.header);
+  ctx.state.header = fresh;
+  ctx.state.pendingRepairs.clear();
+  ctx.state.currentPosition = 0;
   ShowQueueLabel(ctx, parts.baseName, 0);
   ctx.ui().emptyQueueList();
   ctx.state.listFilled = false;
@@ -290,21 +348,41 @@ void ChangeQueue(QueueContext& ctx) {
   }
   if (path == ctx.env.queueFilePath) return;
 
-  ctx.ui().pointQueueFileList(split(path).folder);
+  OpenQueueInstead(ctx, path, true);
+}
+
+bool OpenQueueInstead(QueueContext& ctx, const std::string& path, bool dropWallpaperBitmap) {
+  QueueState& st = ctx.state;
   ctx.env.loading = true;
   ctx.ui().setPointer(Pointer::Hourglass);
-  ctx.ui().showQueueWideProperties();
+  // A queue that cannot be opened (it has told why) leaves the one open
+  // before current, as it was.
+  const std::string previousPath = ctx.env.queueFilePath;
+  const QueueHeader previousHeader = st.header;
+  const auto previousRepairs = st.pendingRepairs;
+  const Int16 previousPosition = st.currentPosition;
   ctx.env.queueFilePath = path;
-  ctx.saveQueueName(path);
+  if (!OpenCurrentQueue(ctx)) {
+    ctx.env.queueFilePath = previousPath;
+    st.header = previousHeader;
+    st.pendingRepairs = previousRepairs;
+    st.currentPosition = previousPosition;
+    showQueueInMemory(ctx);
+    ctx.env.loading = false;
+    ctx.ui().setPointer(Pointer::Normal);
+    return false;
+  }
+  ctx.saveQueueName(ctx.env.queueFilePath);
+  ctx.ui().pointQueueFileList(split(ctx.env.queueFilePath).folder);
+  ctx.ui().showQueueWideProperties();
   ctx.ui().emptyQueueList();
-  OpenCurrentQueue(ctx);
   ctx.state.listFilled = false;
   ctx.ui().refillListIfShowing();
   ctx.ui().clearSelection();
   // The bitmap the saver left behind belongs to the queue that made it, but
   // the desktop may be showing it: then it stays.
   const std::string& bitmap = ctx.env.wallpaperBitmapPath;
-  if (!bitmap.empty() && ctx.currentWallpaper) {
+  if (dropWallpaperBitmap && !bitmap.empty() && ctx.currentWallpaper) {
     std::error_code ec;
     const std::string shown = ctx.currentWallpaper();
     const bool inUse = shown == bitmap || std::filesystem::equivalent(shown, bitmap, ec);
@@ -312,6 +390,7 @@ void ChangeQueue(QueueContext& ctx) {
   }
   ctx.env.loading = false;
   ctx.ui().setPointer(Pointer::Normal);
+  return true;
 }
 
 }  // namespace lumadex::queue

@@ -28,9 +28,10 @@ inline constexpr int kFileBusyError = 55;
 
 // The size of a file in bytes; -1 when it cannot be told.
 long long FileSizeOf(const std::string& path);
-// Copies a file to "NAME.damaged-<time>" beside it (nothing for an empty
-// file). False when the copy failed.
-bool KeepDamagedCopy(const std::string& path);
+// Copies a file to "NAME.damaged-<time>" beside it. Returns the copy's
+// path; empty when there was nothing to keep (no file, an empty one) or the
+// copy failed.
+std::string KeepDamagedCopy(const std::string& path);
 
 // Converts an old "QUE" file into a new file the user names. Returns the new
 // file's path, or nothing when the user declines or the conversion fails.
@@ -44,6 +45,14 @@ std::optional<std::string> ChooseSaveName(QueueContext& ctx, const std::string& 
 void StartNewQueue(QueueContext& ctx);
 // The command "Change Queue File".
 void ChangeQueue(QueueContext& ctx);
+// Makes the queue file `path` current: opens it, stores "QueueName", and
+// empties and refills the window's list; the saver's wallpaper bitmap goes
+// when asked and the desktop is not showing it. When the file cannot be
+// opened (the open has said why), the queue open before stays current and
+// false comes back.
+bool OpenQueueInstead(QueueContext& ctx, const std::string& path, bool dropWallpaperBitmap);
+// The untitled queue of the user's data folder, the queue of last resort.
+std::string DefaultQueuePath(const Environment& env);
 
 // Base name of the current queue file, for the queue label.
 std::string QueueBaseName(const std::string& queuePath);

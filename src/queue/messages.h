@@ -11,6 +11,16 @@ namespace lumadex::queue::messages {
 inline constexpr const char* kCorrupted =
     "Your Queue file has been corrupted.  Recommended action: Use the Clear Queue option in the File Menu, "
     "then rebuild the queue.  Continuing may cause other errors.";
+// A header that was read and found wrong was replaced; the file as it was
+// is kept beside it, and the user is told where.
+inline std::string corruptedKeptAt(const std::string& copy) {
+  return std::string(kCorrupted) + "  The damaged file was kept as " + copy + ".";
+}
+// A file that holds no queue at all gave way to an empty queue.
+inline std::string notAQueueKeptAt(const std::string& path, const std::string& copy) {
+  return path + " did not hold a queue, so an empty queue has taken its place.  Its former contents were kept as " +
+         copy + ".";
+}
 // The path runs straight into "does", with no blank between them.
 inline std::string missingQueue(const std::string& path) {
   return "The Queue file " + path +

@@ -32,10 +32,10 @@ class QueueObserver {
   // The list was emptied; refill it now if the images page is showing.
   virtual void refillListIfShowing() {}
   virtual void clearSelection() {}
-  // A filled list gains an item for a new position.
-  virtual void appendListItem(int /*position*/, const std::string& /*path*/, Int16 /*fitStatus*/) {}
-  // The item of a position goes; later items are renumbered.
-  virtual void removeListItem(int /*position*/) {}
+  // A filled list gains an item for a new position, whose entry is in `slot`.
+  virtual void appendListItem(int /*position*/, int /*slot*/, const std::string& /*path*/, Int16 /*fitStatus*/) {}
+  // The entry of `slot`, at `position` in the file, is gone; later items are renumbered.
+  virtual void removeListItem(int /*position*/, int /*slot*/) {}
   // Entries were relinked: a list of full paths is rebuilt.
   virtual void rebuildList() {}
   // A long walk lets the window handle pending events.

@@ -160,7 +160,11 @@ EditOutcome EditHeader(QueueState& state, const std::string& path, const HeaderE
       // The same structural repairs as at open, so a header left odd by
       // another program never hands out a slot twice.
       RepairCount(*h);
+      RemoveRepeatedSlots(*h);
       RebuildFreeStackIfInconsistent(*h);
+      // Repairs made when this process opened the queue reach the file
+      // with its first header write.
+      ApplyPendingRepairs(*h, state.pendingRepairs);
       if (!edit(*h, *file)) {
         refused = true;
         err = 0;
@@ -172,6 +176,7 @@ EditOutcome EditHeader(QueueState& state, const std::string& path, const HeaderE
     });
     if (ok) {
       state.header = std::move(*written);
+      state.pendingRepairs.clear();
       if (errnoOut) *errnoOut = 0;
       return EditOutcome::Done;
     }
@@ -188,10 +193,13 @@ EditOutcome EditHeader(QueueState& state, const std::string& path, const HeaderE
   return EditOutcome::Failed;
 }
 
-bool EditEntry(const std::string& path, int slot, const std::function<bool(QueueEntry&)>& edit) {
+bool EditEntry(const std::string& path, int slot, const std::function<bool(QueueEntry&)>& edit, int* errnoOut) {
+  int ignored = 0;
+  int& err = errnoOut ? *errnoOut : ignored;
+  err = 0;
   if (!slotInRange(slot)) return false;
   for (int i = 0; i < kRecordTries; ++i) {
-    auto file = RecordFile::open(path, RecordFile::Mode::Write);
+    auto file = RecordFile::open(path, RecordFile::Mode::Write, &err);
     if (!file) return false;
     bool refused = false;
     const bool ok = file->updateRecord(L::slotOffset(static_cast<size_t>(slot)), L::kEntryRecordSize,
@@ -205,9 +213,28 @@ bool EditEntry(const std::string& path, int slot, const std::function<bool(Queue
                                          return true;
                                        });
     if (ok) return true;
-    if (refused || file->error() != EAGAIN) return false;
+    if (refused) return false;
+    err = file->error();
+    if (err != EAGAIN) return false;
   }
   return false;
+}
+
+HeaderRead ReadCurrentHeader(const QueueState& state, const std::string& path) {
+  HeaderRead read = ReadHeaderChecked(path);
+  if (!read.header) return read;
+  if (read.header->signature != "QU2") {
+    read.header.reset();
+    return read;
+  }
+  QueueHeader& h = *read.header;
+  RepairPositionFloor(h);
+  RepairCount(h);
+  RemoveRepeatedSlots(h);
+  RebuildFreeStackIfInconsistent(h);
+  RepairPositionCeiling(h);
+  ApplyPendingRepairs(h, state.pendingRepairs);
+  return read;
 }
 
 bool PatchHeaderPosition(const std::string& path, Int16 position) {

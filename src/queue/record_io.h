@@ -78,7 +78,16 @@ EditOutcome EditHeader(QueueState& state, const std::string& path, const HeaderE
                        int* errnoOut = nullptr);
 // Under the entry's exclusive lock, re-reads the slot, lets `edit` change it
 // and writes it back. False when the transfer fails or edit refuses.
-bool EditEntry(const std::string& path, int slot, const std::function<bool(QueueEntry&)>& edit);
+// False when the transfer fails or edit refuses; errnoOut (when given) is
+// then the cause, 0 for a refusal.
+bool EditEntry(const std::string& path, int slot, const std::function<bool(QueueEntry&)>& edit,
+               int* errnoOut = nullptr);
+
+// The header as the file holds it now, with the repairs every header write
+// makes (Count, repeated slots, the free stack, Position) and the repairs
+// this process made at open and has not written yet: what the next header
+// write would start from. A file that holds no "QU2" header reads as damaged.
+HeaderRead ReadCurrentHeader(const QueueState& state, const std::string& path);
 
 // For a process that shares the queue but does not own its structure: under
 // one exclusive lock, re-reads the header and changes only Position. False

@@ -14,6 +14,14 @@
 
 namespace lumadex::queue {
 
+// A header field that opening repaired in memory and no header write has
+// carried into the file yet: the value the file held and the repaired one.
+struct PendingRepair {
+  Int16 QueueHeader::*field;
+  Int16 was;
+  Int16 now;
+};
+
 struct QueueState {
   QueueHeader header;          // the current queue's header
   QueueEntry entry;            // the current entry: every read fills it, every write stores it
@@ -27,6 +35,9 @@ struct QueueState {
   PathParts pathParts;
   bool listFilling = false;    // a list walk is running
   bool listFilled = false;     // the list holds the whole queue
+  // Repairs made at open; the next header write applies each one whose
+  // field the file still holds unrepaired, then they are done.
+  std::vector<PendingRepair> pendingRepairs;
 
   // Upper bound of shownFlags (0 when it has no elements).
   int shownUpperBound() const { return shownFlags.empty() ? 0 : static_cast<int>(shownFlags.size()) - 1; }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -101,6 +102,12 @@ void ResolveQueueName(const platform::Registry& reg, Environment& env, bool writ
   if (!accepted) {
     const std::string& home = env.userDataDirectory.empty() ? env.installPath : env.userDataDirectory;
     name = home + "/untitled.qu2";
+  }
+  // A name stored relative to some folder becomes a full one, so every
+  // process finds the same file wherever it was started.
+  if (std::error_code ec; !name.empty() && name[0] != '/') {
+    const std::filesystem::path full = std::filesystem::absolute(name, ec);
+    if (!ec) name = full.lexically_normal().string();
   }
   if (writeBack) settings::WriteOwnSetting(reg, env, "QueueName", name);
   env.queueFilePath = name;

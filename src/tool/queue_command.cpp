@@ -181,6 +181,8 @@ class Command {
     auto h = readQueue(path);
     if (!h) return 1;
     q::RepairHeader(*h, opt_.screenWidth, opt_.screenHeight);
+    // A slot listed twice is listed once, as the window lists it.
+    q::RemoveRepeatedSlots(*h);
     state_.header = *h;
     env_.queueFilePath = path;
     auto ctx = context();

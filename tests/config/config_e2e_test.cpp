@@ -4,7 +4,8 @@
 // queue's pictures inside the pane, a change of background reaches the pane,
 // closing the window ends the child, a second "/C" ends at once, the
 // companion's window brings up the note, the queue list's keys change the
-// queue file, and the keys alone add pictures through the file chooser.
+// queue file, the keys alone add pictures through the file chooser, and the
+// list follows the file through another program's changes.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +19,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <algorithm>
 #include <thread>
 #include <vector>
 
@@ -26,6 +29,7 @@
 #include "support/private_x.h"
 #include "support/private_x_server.h"
 #include "support/program_e2e.h"
+#include "support/unwritable.h"
 
 namespace lumadex {
 namespace {
@@ -139,7 +143,7 @@ class ConfigE2E : public ::testing::Test {
   pid_t start(const std::string& args, const std::string& log) {
     return lumadex::testing::StartProgram(LUMADEX32_BIN, args.empty() ? std::vector<std::string>{}
                                                                         : std::vector<std::string>{args},
-                                          dir, display, busAddress, log);
+                                          dir, display, busAddress, log, extraEnv);
   }
   // The output of "lumadex-tool queue ARGS".
   std::string tool(const std::string& args) {
@@ -188,6 +192,7 @@ class ConfigE2E : public ::testing::Test {
   std::string display, busAddress;
   std::unique_ptr<X> xp;
   pid_t config_ = -1, second_ = -1;
+  std::vector<std::pair<std::string, std::string>> extraEnv;
   PaneChild child{};
   int paneX = 0, paneY = 0;
 };
@@ -333,6 +338,123 @@ TEST_F(ConfigE2E, KeysAloneAddTwoPicturesThroughTheChooser) {
   }
   EXPECT_TRUE(added()) << tool("list " + path) << logs();
   EXPECT_FALSE(xp->shows("Add Image"));
+}
+
+// One row of the list as the window's list model holds it, or of the queue
+// as "lumadex-tool queue list" reads it: the position and the full path.
+struct Row {
+  int position;
+  std::string path;
+  bool selected = false;
+  bool operator==(const Row& o) const { return position == o.position && path == o.path; }
+};
+
+std::ostream& operator<<(std::ostream& os, const std::vector<Row>& rows) {
+  for (const Row& r : rows) os << r.position << (r.selected ? "* " : "  ") << r.path << "\n";
+  return os;
+}
+
+// Lines of tab-separated fields: the first is the position, `pathField` the path.
+std::vector<Row> ParseRows(const std::string& text, size_t pathField, int selectedField = -1) {
+  std::vector<Row> rows;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string x; std::getline(fields, x, '\t');) f.push_back(x);
+    if (f.size() <= pathField || f[0].empty() || !std::isdigit(static_cast<unsigned char>(f[0][0]))) continue;
+    rows.push_back({std::stoi(f[0]), f[pathField], selectedField >= 0 && f[static_cast<size_t>(selectedField)] == "1"});
+  }
+  return rows;
+}
+
+// Another program changes the queue while the window shows it; then the
+// window deletes or moves the row the user picked. After each step the
+// window's list is the file's queue, and exactly the picked picture went
+// (or moved up one place).
+TEST_F(ConfigE2E, TheListFollowsTheFileThroughAnotherProgramsChanges) {
+  const std::string path = dir.file("five.qu2");
+  ASSERT_TRUE(lumadex::testing::MakeSolidQueue(dir, path, {{200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {200, 200, 0},
+                                                           {0, 200, 200}}, 40, 30));
+  const std::string extra = dir.file("extra.bmp");
+  std::filesystem::copy_file(dir.file("p0.bmp"), extra);
+  set("QueueName", path);
+  set("SCPropertyPage", "0");
+  set("TruncateFileName", "False");
+  const std::string record = dir.file("list.txt");
+  extraEnv = {{"LUMADEX32_LIST_RECORD", record}};
+  openWindow();
+
+  auto listed = [&] { return ParseRows(lumadex::testing::ReadText(record), 2, 1); };
+  auto queued = [&] { return ParseRows(tool("list " + path), 2); };
+  auto inStep = [&] { return Within(5s, [&] { return !queued().empty() && listed() == queued(); }); };
+  ASSERT_TRUE(Within(10s, [&] { return listed().size() == 5; })) << logs();
+  // The list's rows start at (5 + 55, 215 + 12) of the window's client area.
+  auto listPoint = [&](int x, int y) { return client(5 + 55 + x, 215 + 12 + y); };
+  auto selectedPath = [&]() -> std::string {
+    for (const Row& r : listed())
+      if (r.selected) return r.path;
+    return "";
+  };
+  // A click on a row picks it; the row that took it is read from the list.
+  auto pickRow = [&](int y) {
+    auto [x, yy] = listPoint(100, y);
+    xp->click(x, yy);
+    return Within(3s, [&] { return !selectedPath().empty(); });
+  };
+  auto deletePicked = [&] {
+    xp->key(0xffff);  // Delete: the question about the picture
+    std::this_thread::sleep_for(800ms);
+    xp->key(lumadex::testing::keysym::kReturn);  // from the queue only
+  };
+  auto contains = [](const std::vector<Row>& rows, const std::string& p) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Row& r) { return r.path == p; });
+  };
+
+  struct Step {
+    const char* name;
+    std::string outside;  // the tool's command line after "queue"
+    bool move;            // the window moves the picked row up instead of deleting it
+  };
+  const Step steps[] = {{"remove", "remove " + path + " 1", false},
+                        {"add", "add " + path + " " + extra, false},
+                        {"move", "move " + path + " 3 1", true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    tool(step.outside);
+    ASSERT_TRUE(inStep()) << listed() << "file:\n" << queued() << logs();
+    ASSERT_TRUE(pickRow(40)) << listed();
+    const std::string picked = selectedPath();
+    const std::vector<Row> before = queued();
+    if (step.move) {
+      // The up arrow left of the list's top, held a moment: one step up.
+      auto [ax, ay] = listPoint(-18, 12);
+      xp->hold(ax, ay, 200);
+      ASSERT_TRUE(inStep()) << listed() << "file:\n" << queued();
+      const auto now = queued();
+      int was = 0, is = 0;
+      for (const Row& r : before) if (r.path == picked) was = r.position;
+      for (const Row& r : now) if (r.path == picked) is = r.position;
+      EXPECT_EQ(is, was - 1) << picked << "\n" << now;
+    } else {
+      deletePicked();
+      ASSERT_TRUE(Within(5s, [&] { return !contains(queued(), picked); })) << picked << "\n" << queued() << logs();
+      EXPECT_EQ(queued().size(), before.size() - 1);
+      EXPECT_TRUE(inStep()) << listed() << "file:\n" << queued();
+    }
+  }
+
+  // A file nobody may write: the delete fails, says so, and the list stays
+  // the file.
+  lumadex::testing::Unwritable locked(path);
+  if (!locked.ok()) return;
+  const std::vector<Row> before = queued();
+  ASSERT_TRUE(pickRow(40));
+  deletePicked();
+  std::this_thread::sleep_for(800ms);
+  xp->key(lumadex::testing::keysym::kReturn);  // the file error's OK
+  EXPECT_EQ(queued(), before);
+  EXPECT_TRUE(inStep()) << listed() << "file:\n" << queued();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -19,6 +20,8 @@
 #include "config/ui/config_window.h"
 #include "config/ui/icons.h"
 #include "platform/help_viewer.h"
+#include "platform/qt_dialogs.h"
+#include "queue/records.h"
 #include "support/temp_dir.h"
 
 namespace lumadex::config::ui {
@@ -353,6 +356,36 @@ TEST_F(ConfigWindowTest, CloseIsRefusedWhileTheListFillsAndRetriedWhileImageWork
   // The retry timer asks again and the close goes on.
   QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
   EXPECT_TRUE(work.preparationAborted);
+}
+
+// The loading window of a drop stays on top of everything, but a message
+// raised during the drop comes up in front of it with the keyboard, and the
+// loading window is back once the message is answered.
+TEST_F(ConfigWindowTest, AMessageDuringADropIsInFrontWithTheKeyboard) {
+  App();
+  platform::QtDialogs qtBoxes("Lumadex32");
+  ConfigWindow w(ConfigWindowServices{env, values, queue, work, tries, reg, qtBoxes, "", {}, {}, {}, {}, nullptr});
+  w.load();
+  w.show();
+  QApplication::processEvents();
+  queue.header.count = queue::kMaxEntries;  // the drop ends with the 6,000-entries message
+  bool boxUp = false, boxActive = false, loadingShown = true, loadingExisted = false;
+  QTimer::singleShot(200, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    boxUp = box && box->objectName() == "messageBox";
+    boxActive = box && (QApplication::activeWindow() == box || box->isActiveWindow());
+    for (QWidget* t : QApplication::topLevelWidgets())
+      if (t->objectName() == "Message") {
+        loadingExisted = true;
+        loadingShown = t->isVisible();
+      }
+    if (box) QTest::keyClick(box, Qt::Key_Return);
+  });
+  w.listCommands().AddDroppedFiles({dir.file("a.bmp")});
+  EXPECT_TRUE(boxUp);
+  EXPECT_TRUE(boxActive);
+  EXPECT_TRUE(loadingExisted);
+  EXPECT_FALSE(loadingShown);
 }
 
 TEST_F(ConfigWindowTest, MenusHoldEveryEntryWithItsCaptionAndShortcut) {

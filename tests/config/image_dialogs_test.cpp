@@ -155,6 +155,35 @@ TEST_F(ImageDialogs, DefaultResizeDialogEditsTheHeaderAndWritesItOnOk) {
   EXPECT_EQ(h->thresholdWidth, 32);
 }
 
+// A queue made by another program holds zeros in its resize fields; the
+// dialog shows (and OK stores) the repaired rules, never a 0 or a 32 x 32
+// threshold that no picture would ever fall under.
+TEST_F(ImageDialogs, DefaultResizeDialogNeverShowsOrStoresValuesOutsideItsLimits) {
+  queueWithPicture(10, 10, {1, 2, 3});
+  for (auto f : {&queue::QueueHeader::smallWidth, &queue::QueueHeader::smallHeight, &queue::QueueHeader::largeWidth,
+                 &queue::QueueHeader::largeHeight, &queue::QueueHeader::thresholdWidth,
+                 &queue::QueueHeader::thresholdHeight})
+    queue.header.*f = 0;
+  queue.header.smallMethod = 7;
+  DefaultResizeDialog d(nullptr, services());
+  d.show();
+  EXPECT_EQ(d.small().width->text(), "640");
+  EXPECT_EQ(d.small().height->text(), "480");
+  EXPECT_EQ(d.large().width->text(), "640");
+  EXPECT_EQ(d.thresholdWidth()->text(), "320");
+  EXPECT_EQ(d.thresholdHeight()->text(), "240");
+  EXPECT_TRUE(d.small().none->isChecked());
+  d.thresholdWidth()->setText("5000");  // beyond the screen: held to it
+  QTest::mouseClick(d.findChild<QPushButton*>("Command1"), Qt::LeftButton);
+  auto h = queue::ReadHeaderRecord(env.queueFilePath);
+  ASSERT_TRUE(h);
+  EXPECT_EQ(h->smallWidth, 640);
+  EXPECT_EQ(h->largeHeight, 480);
+  EXPECT_EQ(h->thresholdWidth, 640);
+  EXPECT_EQ(h->thresholdHeight, 240);
+  EXPECT_EQ(h->smallMethod, 2);
+}
+
 TEST_F(ImageDialogs, EntryResizeDialogOpensWithTheEntryAndGivesFourValues) {
   queue::QueueEntry first;
   first.resizeMethod = 3;

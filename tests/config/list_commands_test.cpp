@@ -430,17 +430,20 @@ TEST_F(ListCommandsTest, ClearQueueLeavesAnEmptyFileAndKeepsAShownBitmap) {
 }
 
 TEST_F(ListCommandsTest, DeleteQueueOnlyOnYes) {
+  env.userDataDirectory = dir.file("data");
+  std::filesystem::create_directories(env.userDataDirectory);
   makeQueue("a");
+  const std::string path = env.queueFilePath;
   dialogs.box.answers = {platform::Answer::Cancel, platform::Answer::No, platform::Answer::Yes};
   commands.DeleteQueue();
   commands.DeleteQueue();
-  EXPECT_TRUE(std::filesystem::exists(env.queueFilePath));
+  EXPECT_TRUE(std::filesystem::exists(path));
   EXPECT_TRUE(chooser.requests.empty());
   commands.DeleteQueue();
-  EXPECT_FALSE(std::filesystem::exists(env.queueFilePath));
+  EXPECT_FALSE(std::filesystem::exists(path));
   ASSERT_EQ(chooser.requests.size(), 1u);
   EXPECT_EQ(chooser.requests[0].mode, queue::ChooserMode::OpenQueue);
-  EXPECT_EQ(dialogs.box.shown[0].text, "Deleting Queue:\n" + env.queueFilePath);
+  EXPECT_EQ(dialogs.box.shown[0].text, "Deleting Queue:\n" + path);
 }
 
 TEST_F(ListCommandsTest, SaveAsCopiesAndMakesTheCopyCurrent) {
@@ -461,7 +464,8 @@ TEST_F(ListCommandsTest, SaveAsCopiesAndMakesTheCopyCurrent) {
 TEST_F(ListCommandsTest, QueueFilePopupFollowsTheFolder) {
   const std::string other = dir.file("other/");
   std::filesystem::create_directories(other);
-  commands.pointQueueFileList(other);
+  // The popup offers the queue files beside the current queue.
+  env.queueFilePath = other + "c.qu2";
   commands.ShowQueueFileMenu();
   EXPECT_TRUE(view.popups.empty());
   for (const char* n : {"c.qu2", "a.QU2", "b.qu2", "notes.txt"}) testing::WriteText(other + n, "x");

@@ -68,15 +68,18 @@ TEST(OpenCurrentQueue, FileWithoutASignatureIsReplacedWithoutAsking) {
   ASSERT_EQ(b.size(), 30000u);
   EXPECT_EQ(std::string(b.begin(), b.begin() + 3), "QU2");
   EXPECT_EQ(b[25600], 'Z');  // bytes past the header stay
-  EXPECT_TRUE(w.dialogs.shown.empty());
-  // What was there is kept beside it.
+  // What was there is kept beside it, and the user is told where.
   int copies = 0;
+  std::string copy;
   for (const auto& f : std::filesystem::directory_iterator(w.dir.path()))
     if (f.path().filename().string().rfind("q.qu2.damaged-", 0) == 0) {
       ++copies;
-      EXPECT_EQ(readFile(f.path().string()), junk);
+      copy = f.path().string();
+      EXPECT_EQ(readFile(copy), junk);
     }
   EXPECT_EQ(copies, 1);
+  ASSERT_EQ(w.dialogs.messages().size(), 1u);
+  EXPECT_NE(w.dialogs.messages()[0].find(" kept as " + copy + "."), std::string::npos) << w.dialogs.messages()[0];
 }
 
 TEST(OpenCurrentQueue, RepairsPositionStartWithFirstAndGrowsShownFlags) {
@@ -126,7 +129,13 @@ TEST(OpenCurrentQueue, ShortQueueFileIsReportedCorruptOncePerRun) {
   test::writeText(w.env.queueFilePath, "QU2 and not much more");
   EXPECT_TRUE(OpenCurrentQueue(w.ctx));
   EXPECT_TRUE(OpenCurrentQueue(w.ctx));
-  EXPECT_EQ(w.dialogs.messages(), std::vector<std::string>{kCorrupted});
+  // The message also names the copy of the damaged file.
+  ASSERT_EQ(w.dialogs.messages().size(), 1u);
+  EXPECT_EQ(w.dialogs.messages()[0].rfind(std::string(kCorrupted) + "  The damaged file was kept as " +
+                                              w.env.queueFilePath + ".damaged-",
+                                          0),
+            0u)
+      << w.dialogs.messages()[0];
   EXPECT_TRUE(w.state.corruptionReported);
 }
 

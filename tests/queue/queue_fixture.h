@@ -55,7 +55,7 @@ struct RecordingObserver : QueueObserver {
   int processed = 0;
   int emptied = 0;
   void showQueueLabel(const std::string& caption) override { labels.push_back(caption); }
-  void removeListItem(int p) override { removed.push_back(p); }
+  void removeListItem(int p, int) override { removed.push_back(p); }
   void processEvents() override { ++processed; }
   void emptyQueueList() override { ++emptied; }
 };

@@ -87,6 +87,16 @@ class DisplayDriver : public ScreenReader {
     xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     sync();
   }
+  // The left button held down at a point for `ms` milliseconds, as a person
+  // holds a button that acts while it is down.
+  void hold(int x, int y, int ms) {
+    moveTo(x, y);
+    xcb_test_fake_input(c_, XCB_BUTTON_PRESS, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    xcb_test_fake_input(c_, XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+    sync();
+  }
 
  private:
   std::string captionOf(xcb_window_t win) {

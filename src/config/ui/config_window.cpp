@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QMenuBar>
 #include <QPainter>
@@ -208,6 +209,37 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   closeTimer_.setSingleShot(true);
   closeTimer_.setInterval(kCloseRetryMs);
   connect(&closeTimer_, &QTimer::timeout, this, &QWidget::close);
+  syncTimer_.setSingleShot(true);
+  syncTimer_.setInterval(150);
+  connect(&syncTimer_, &QTimer::timeout, this, &ConfigWindow::syncWithQueueFile);
+  connect(&queueWatcher_, &QFileSystemWatcher::fileChanged, this, [this] { syncTimer_.start(); });
+  connect(&queueWatcher_, &QFileSystemWatcher::directoryChanged, this, [this] { syncTimer_.start(); });
+}
+
+void ConfigWindow::watchQueueFile() {
+  const QString file = QString::fromStdString(s_.env.queueFilePath);
+  const QString folder = QFileInfo(file).absolutePath();
+  // A file replaced by another program (written aside, then renamed) is a
+  // new file: it is watched afresh each time.
+  const QStringList files = queueWatcher_.files(), folders = queueWatcher_.directories();
+  if (!files.isEmpty()) queueWatcher_.removePaths(files);
+  if (!folders.isEmpty() && folders != QStringList{folder}) queueWatcher_.removePaths(folders);
+  if (QFileInfo::exists(file)) queueWatcher_.addPath(file);
+  if (!queueWatcher_.directories().contains(folder) && QFileInfo(folder).isDir()) queueWatcher_.addPath(folder);
+}
+
+void ConfigWindow::syncWithQueueFile() {
+  // Not while a dialog or a box is up (it may be editing the queue in
+  // memory), nor while a command or a fill runs, nor while the thumbnail
+  // browser shows the same rows by number: then a little later.
+  if (QApplication::activeModalWidget() || QApplication::activePopupWidget() || s_.env.loading ||
+      s_.queue.fileBusy || s_.queue.listFilling || core_.state().thumbnailsOpen) {
+    syncTimer_.start(500);
+    return;
+  }
+  syncTimer_.setInterval(150);
+  listCommands_->SyncWithFile();
+  watchQueueFile();
 }
 
 ConfigWindow::~ConfigWindow() { qApp->removeEventFilter(this); }
@@ -381,6 +413,7 @@ void ConfigWindow::initConfigControls() {
   layoutConfigWindow();
   setAcceptDrops(true);
   clearSelection();
+  watchQueueFile();
 }
 
 void ConfigWindow::settingNotStored(int error) {
@@ -633,7 +666,11 @@ void ConfigWindow::dropEvent(QDropEvent* e) {
   listCommands_->AddDroppedFiles(files);
 }
 
-void ConfigWindow::pointQueueFileList(const std::string& folder) { queueFolder_ = folder; }
+void ConfigWindow::pointQueueFileList(const std::string& folder) {
+  queueFolder_ = folder;
+  // Another queue is current: its file is the one to watch.
+  watchQueueFile();
+}
 
 void ConfigWindow::editSelectedImage() {
   EditAction a = EditSelectedImage(editCommand_, s_.queue, s_.env.queueFilePath, [this]() -> std::optional<int> {

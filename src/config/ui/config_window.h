@@ -7,6 +7,7 @@
 // widgets out, forwards their events and draws.
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QFrame>
 #include <QLabel>
 #include <QMainWindow>
@@ -181,6 +182,10 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   void layoutConfigWindow();
   void drawToolbarEdges();
   void setNoteColor(QPalette::ColorRole role);
+  // Watches the current queue file and its folder; a change there brings
+  // the list in line with the file once the window is free to.
+  void watchQueueFile();
+  void syncWithQueueFile();
 
   ConfigWindowServices s_;
   PagesContext pagesCtx_;
@@ -225,6 +230,8 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   std::string editCommand_;
   std::string queueFolder_;  // the folder whose queue files the queue-file popup offers
   bool paintQueued_ = false;
+  QFileSystemWatcher queueWatcher_;
+  QTimer syncTimer_;  // gathers the watcher's bursts into one look at the file
 };
 
 }  // namespace lumadex::config::ui

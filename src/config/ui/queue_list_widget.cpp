@@ -5,6 +5,8 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSaveFile>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -89,6 +91,35 @@ QueueListWidget::QueueListWidget(QWidget* parent) : QTreeView(parent), model_(ne
   header()->setStretchLastSection(false);
   header()->setSectionsClickable(false);
   header()->setSectionsMovable(false);
+  recordPath_ = qEnvironmentVariable("LUMADEX32_LIST_RECORD");
+  if (!recordPath_.isEmpty()) {
+    auto later = [this] {
+      if (recordQueued_) return;
+      recordQueued_ = true;
+      QTimer::singleShot(0, this, [this] {
+        recordQueued_ = false;
+        recordRows();
+      });
+    };
+    connect(model_, &QAbstractItemModel::rowsInserted, this, later);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, later);
+    connect(model_, &QAbstractItemModel::modelReset, this, later);
+    connect(model_, &QAbstractItemModel::dataChanged, this, later);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, later);
+  }
+}
+
+void QueueListWidget::recordRows() {
+  QSaveFile out(recordPath_);
+  if (!out.open(QIODevice::WriteOnly)) return;
+  for (int r = 0; r < model_->rowCount(); ++r) {
+    const QModelIndex i = model_->index(r, 0);
+    const QString line = model_->data(i, QueueListModel::kTagRole).toString() + '\t' +
+                         (selectionModel()->isSelected(i) ? "1" : "0") + '\t' + model_->data(i, Qt::DisplayRole).toString() +
+                         '\n';
+    out.write(line.toUtf8());
+  }
+  out.commit();
 }
 
 void QueueListWidget::mouseReleaseEvent(QMouseEvent* e) {
@@ -142,6 +173,21 @@ int QtQueueList::focusRow() const {
 
 void QtQueueList::scrollTo(int r) {
   if (r >= 1 && r <= rowCount()) w_->scrollTo(index(r));
+}
+
+int QtQueueList::topRow() const {
+  const QModelIndex top = w_->indexAt(QPoint(0, 0));
+  return top.isValid() ? top.row() + 1 : 0;
+}
+
+void QtQueueList::setTopRow(int r) {
+  m_->flush();
+  if (r >= 1 && r <= rowCount()) w_->scrollTo(index(r), QAbstractItemView::PositionAtTop);
+}
+
+void QtQueueList::setFocusRow(int r) {
+  m_->flush();
+  if (r >= 1 && r <= rowCount()) w_->selectionModel()->setCurrentIndex(index(r), QItemSelectionModel::NoUpdate);
 }
 
 void QtQueueList::flush() {

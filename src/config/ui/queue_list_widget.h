@@ -62,7 +62,13 @@ class QueueListWidget : public QTreeView {
   void keyReleaseEvent(QKeyEvent* e) override;
 
  private:
+  // With LUMADEX32_LIST_RECORD naming a file, the rows (tag, selected, text)
+  // are written there whenever they or the selection change, so that a
+  // test in another process can read the list as the user sees it.
+  void recordRows();
   QueueListModel* model_;
+  QString recordPath_;
+  bool recordQueued_ = false;
 };
 
 // The list commands' view of the widget: rows numbered from 1.
@@ -73,6 +79,11 @@ class QtQueueList : public QueueListView {
   const ListRow& row(int r) const override { return m_->rows().at(static_cast<size_t>(r - 1)); }
   void setTextAndIcon(int r, const std::string& text, Int16 icon) override;
   void setIcon(int r, Int16 icon) override;
+  void setEntryOf(int r, int slot, const std::string& path) override {
+    ListRow& x = m_->rows().at(static_cast<size_t>(r - 1));
+    x.slot = slot;
+    x.path = path;
+  }
   void appendRow(ListRow row) override { m_->appendRow(std::move(row)); }
   void removeRow(int r) override { m_->removeAt(r - 1); }
   void clearRows() override;
@@ -81,6 +92,9 @@ class QtQueueList : public QueueListView {
   void unselectAll() override;
   int focusRow() const override;
   void scrollTo(int r) override;
+  int topRow() const override;
+  void setTopRow(int r) override;
+  void setFocusRow(int r) override;
   void flush() override;
 
  private:

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "config/help_contexts.h"
+#include "queue/header_repair.h"
 #include "platform/help_viewer.h"
 
 namespace lumadex::config::ui {
@@ -145,7 +146,12 @@ DefaultResizeDialog::DefaultResizeDialog(QWidget* parent, DialogServices service
   ok->setDefault(true);
   auto* help = At(new QPushButton("Help", this), "Command2", 475, 44, 75, 26);
 
-  const queue::QueueHeader& h = s_.queue.header;
+  // The boxes and options never show a value outside their limits: a rule
+  // the file holds out of range is shown (and stored on OK) as the repair
+  // of an open would make it.
+  queue::QueueHeader& shown = s_.queue.header;
+  queue::RepairResizeFields(shown, s_.env.screenWidthPx, s_.env.screenHeightPx);
+  const queue::QueueHeader& h = shown;
   small_.width->setText(QString::fromStdString(plainNumber(h.smallWidth)));
   small_.height->setText(QString::fromStdString(plainNumber(h.smallHeight)));
   thresholdWidth_->setText(QString::fromStdString(plainNumber(h.thresholdWidth)));

@@ -16,6 +16,7 @@
 #include "imaging/gamma.h"
 #include "imaging/pcx.h"
 #include "platform/help_viewer.h"
+#include "platform/qt_dialogs.h"
 #include "queue/paths.h"
 #include "settings/settings.h"
 
@@ -229,6 +230,8 @@ void TempFolderDialog::accept() {
 MessageWindow::MessageWindow(QWidget* parent) : QDialog(parent) {
   setObjectName("Message");
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
+  // It stays on top of everything but the boxes raised while it shows.
+  setProperty(platform::kStepsAsideForBoxes, true);
   setWindowTitle(QString());
   // The label's designed size: 4056 x 948 twips at 15 twips a pixel.
   label_ = At(new QLabel(this), "Label1", 6, 6, 270, 63);

@@ -241,7 +241,11 @@ queue::DeleteChoice ThumbnailWindow::askDelete() {
 
 void ThumbnailWindow::deleteItem(int item, queue::DeleteChoice choice) {
   if (!w_.queue || !w_.list || item < 1 || item > w_.list->rowCount()) return;
-  queue::DeleteEntry(*w_.queue, w_.list->row(item).tag, choice);
+  // The entry the item shows, found by its slot and file in the queue as
+  // the file holds it now.
+  const ListRow row = w_.list->row(item);
+  const int slot = row.slot > 0 ? row.slot : queue::SlotOf(w_.queue->state.header, row.tag);
+  queue::DeleteSlot(*w_.queue, slot, row.path, choice);
 }
 
 std::string ThumbnailWindow::chooseImage() { return w_.chooseImage ? w_.chooseImage() : std::string(); }
