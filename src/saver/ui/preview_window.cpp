@@ -26,6 +26,11 @@ PreviewWindow::PreviewWindow(startup::ProgramState& state, const platform::Regis
   setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   connect(&cycleTimer_, &QTimer::timeout, this, &PreviewWindow::cycle);
+  // The preview ends soon after its host window goes, not at its next cycle.
+  hostWatch_.setInterval(kHostWatchMs);
+  connect(&hostWatch_, &QTimer::timeout, this, [this] {
+    if (!hostExists()) end();
+  });
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, &PreviewWindow::frameStep);
 }
@@ -39,6 +44,7 @@ bool PreviewWindow::hostExists() const {
 void PreviewWindow::end() {
   cycleTimer_.stop();
   frameTimer_.stop();
+  hostWatch_.stop();
   work_.preparationAborted = true;
   // exit(), not quit(): quit() first asks every window to close, and a window
   // whose host is gone cannot answer.
@@ -90,6 +96,7 @@ bool PreviewWindow::start() {
     if (state_.settings.enterImage == 1 && loadWallpaper()) paintImage();
   }
   cycleTimer_.start(kCycleMs);
+  hostWatch_.start();
   return true;
 }
 

@@ -34,6 +34,7 @@ class PreviewWindow : public QWidget {
 
   static constexpr int kCycleMs = 5000;
   static constexpr int kBusyCycleMs = 60000;
+  static constexpr int kHostWatchMs = 500;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -60,7 +61,7 @@ class PreviewWindow : public QWidget {
   qvo::Transition transition_;
   PaintPlan plan_;
   UnitRandom random_;
-  QTimer cycleTimer_, frameTimer_;
+  QTimer cycleTimer_, frameTimer_, hostWatch_;
   bool choosing_ = false;
   bool painting_ = false;
   std::uint32_t seed_ = 1;

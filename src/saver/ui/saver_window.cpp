@@ -693,6 +693,16 @@ void SaverWindow::showNotice(std::string notice) { notice_ = QString::fromStdStr
 
 void SaverWindow::attachToHost(std::uint32_t window) {
   module_ = true;
+  // A module ends when its host's window goes (the other saver ended, or
+  // its settings tool closed the preview), as the module convention has it.
+  hostWatch_.setInterval(500);
+  connect(&hostWatch_, &QTimer::timeout, this, [this, window] {
+    if (platform::X11WindowExists(window)) return;
+    hostWatch_.stop();
+    work_.stopRequested = true;
+    close();
+  });
+  hostWatch_.start();
   setWindowTitle("LUMADEX WINDOW");
   setWindowFlags(Qt::Widget);
   setAttribute(Qt::WA_TransparentForMouseEvents);

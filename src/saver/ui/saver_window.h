@@ -147,6 +147,7 @@ class SaverWindow : public QWidget {
   std::vector<std::unique_ptr<Monitor>> monitors_;  // the primary one first
   UnitRandom random_;
   QTimer changeTimer_, closeRetry_, stopChanging_, frameTimer_;
+  QTimer hostWatch_;  // a module's host window, looked for twice a second
 
   bool choosing_ = false;
   bool painting_ = false;
