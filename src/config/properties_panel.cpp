@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/properties_panel.h"
 
+#include <algorithm>
+
 #include "common/text.h"
 #include "imaging/color_reduce.h"
 #include "imaging/display_colors.h"
@@ -20,8 +22,12 @@ std::string OriginText(const char* axis, Int16 origin) {
 }
 
 std::string ImageSizeText(int width, int height, int colorDepth) {
-  const long long colors = (colorDepth >= 0 && colorDepth < 63) ? (1LL << colorDepth) : 0;
-  return plainNumber(width) + "x" + plainNumber(height) + "x" + plainNumber(colors) + " Colors";
+  const std::string size = plainNumber(width) + "x" + plainNumber(height);
+  if (colorDepth <= 0) return size;  // not known (an entry of an older queue)
+  // Bits beyond 24 are alpha or finer steps of the same colours: a 32-bit
+  // bitmap or a 16-bit-per-channel PNG shows the 16777216 colours of 24.
+  const long long colors = 1LL << std::min(colorDepth, 24);
+  return size + "x" + plainNumber(colors) + " Colors";
 }
 
 std::string FileNameOf(const std::string& path) {

@@ -47,7 +47,8 @@ using ExistsFn = std::function<bool(const std::string&)>;
 
 // "X: 120", or "X: Center" for 0.
 std::string OriginText(const char* axis, Int16 origin);
-// "640x480x256 Colors": width, height and 2 to the colour depth.
+// "640x480x256 Colors": width, height and 2 to the colour depth (at most
+// 24 bits' worth); "640x480" alone when the depth is not known.
 std::string ImageSizeText(int width, int height, int colorDepth);
 // The name with extension of a path.
 std::string FileNameOf(const std::string& path);

@@ -147,8 +147,12 @@ TEST(PanelTexts, SoundByChoice) {
 }
 
 TEST(PanelTexts, ImageSize) {
-  EXPECT_EQ(ImageSizeText(640, 480, 8), "640x480x256 Colors");
-  EXPECT_EQ(ImageSizeText(800, 600, 24), "800x600x16777216 Colors");
+  struct Row { int depth; const char* text; };
+  for (Row r : {Row{1, "640x480x2 Colors"}, {8, "640x480x256 Colors"}, {24, "640x480x16777216 Colors"},
+                {32, "640x480x16777216 Colors"},   // a bitmap with alpha (showed 4294967296)
+                {64, "640x480x16777216 Colors"},   // 16 bits a channel with alpha (showed 0)
+                {0, "640x480"}})
+    EXPECT_EQ(ImageSizeText(640, 480, r.depth), r.text) << r.depth;
 }
 
 int CharWidth(const std::string& s) { return static_cast<int>(s.size()); }
