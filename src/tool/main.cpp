@@ -73,7 +73,8 @@ int main(int argc, char** argv) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string homeDir = home && *home ? home : "/";
     const std::string configDir = config && *config == '/' ? config : homeDir + "/.config";
-    return tool::RunDesktopCommand(args, homeDir, configDir, saverProgram(), std::cout, std::cerr);
+    return tool::RunDesktopCommand(args, homeDir, configDir, saverProgram(), tool::SystemDesktopFacts(), std::cout,
+                                   std::cerr);
   }
   if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
   if (group == "demo") return tool::RunDemoCommand(args, std::cout, std::cerr);
