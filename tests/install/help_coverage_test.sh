@@ -62,6 +62,21 @@ for g in $groups; do
   done
 done
 
+# --help and -h give the usage wherever they stand, before any word is taken
+# for a path: nothing is made in the working folder.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+for g in $groups; do
+  for args in "--help" "-h" "some-folder --help" "some-folder -h"; do
+    # shellcheck disable=SC2086
+    out=$(cd "$scratch" && "$tool" "$g" $args) || { echo "lumadex-tool $g $args: exit status $?"; missing=1; }
+    grep -q "^usage: lumadex-tool $g" <<<"$out" || { echo "lumadex-tool $g $args: no usage"; missing=1; }
+  done
+done
+[ -z "$(ls -A "$scratch")" ] || { echo "--help made files: $(ls -A "$scratch")"; missing=1; }
+"$tool" --version | grep -qE '^lumadex-tool [0-9]' || { echo "lumadex-tool --version: no version"; missing=1; }
+"$saver" --version | grep -qE '[0-9]+\.[0-9]+' || { echo "lumadex32 --version: no version"; missing=1; }
+
 # lumadex32(1) holds every switch of lumadex32 --help.
 options=$(bold_words "$data/man/lumadex32.1" OPTIONS)
 for w in $("$saver" --help | grep -oE -- '(^|[ ,])(/[A-Z]|--?[a-z][a-z-]*)' | tr -d ' ,' | sort -u); do
@@ -69,4 +84,4 @@ for w in $("$saver" --help | grep -oE -- '(^|[ ,])(/[A-Z]|--?[a-z][a-z-]*)' | tr
 done
 
 [ "$missing" -eq 0 ] || exit 1
-echo "man pages and completion cover every command and option of --help"
+echo "man pages and completion cover every command and option of --help, and every command takes --help"
