@@ -97,7 +97,7 @@ bool MakeDirs(const std::string& dir) {
   return ::mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode) {
   std::string dir = parentOf(path);
   if (!MakeDirs(dir)) return false;
   std::string tmpl = path + ".XXXXXX";
@@ -105,7 +105,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);  // created with mode 0600
   if (fd < 0) return false;
-  bool ok = ::fchmod(fd, 0600) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+  bool ok = ::fchmod(fd, static_cast<mode_t>(mode & 07777)) == 0 && writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
   ok = (::close(fd) == 0) && ok;
   if (ok) ok = ::rename(name.data(), path.c_str()) == 0;
   if (!ok) {

@@ -79,8 +79,9 @@ std::string UserDataDir();
 bool MakeDirs(const std::string& dir);
 
 // Writes a whole file atomically and durably (temporary file, fsync,
-// rename, fsync of the folder). False on any failure; the old file stays.
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// rename, fsync of the folder), with the permission bits `mode`. False on
+// any failure; the old file stays.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes, unsigned mode = 0600);
 
 }  // namespace lumadex::platform
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <unordered_map>
 
 #include "imaging/color_reduce.h"
@@ -230,11 +231,34 @@ struct Entry {
 
 }  // namespace
 
-int RunGammaPictureCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: lumadex-tool gamma-picture FILE.pcx\n";
+namespace {
+
+constexpr const char* kGammaUsage =
+    "usage: lumadex-tool gamma-picture FILE.pcx\n"
+    "  Writes the gamma calibration picture (gamma.pcx of the installation)\n";
+constexpr const char* kDemoUsage =
+    "usage: lumadex-tool demo DIR\n"
+    "  Makes DIR/demo.qu2 with a dozen pictures of every type in DIR/pictures\n";
+
+// The one path argument of a command; help, an option or a wrong count
+// give the exit status instead.
+std::optional<int> onePath(const std::vector<std::string>& args, const char* usage, std::ostream& out,
+                           std::ostream& err) {
+  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+    out << usage;
+    return 0;
+  }
+  if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-')) {
+    err << usage;
     return 2;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int RunGammaPictureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  if (auto status = onePath(args, kGammaUsage, out, err)) return *status;
   // The gamma calibration picture: a solid mid-grey centre inside a fine
   // black-and-white pattern whose average is the same grey on a display with
   // the right gamma.
@@ -251,10 +275,7 @@ int RunGammaPictureCommand(const std::vector<std::string>& args, std::ostream&, 
 }
 
 int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-  if (args.size() != 1) {
-    err << "usage: lumadex-tool demo DIR   makes DIR/demo.qu2 with a dozen pictures in DIR/pictures\n";
-    return 2;
-  }
+  if (auto status = onePath(args, kDemoUsage, out, err)) return *status;
   namespace fs = std::filesystem;
   const fs::path dir = fs::absolute(args[0]);
   std::error_code ec;

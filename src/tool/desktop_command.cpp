@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool/desktop_command.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,9 +10,11 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <sstream>
 
 #include "platform/file_store.h"
+#include "tool/xscreensaver_settings.h"
 
 namespace lumadex::tool {
 
@@ -21,57 +24,24 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: lumadex-tool desktop [--xscreensaver | --xss-lock] enable|disable|status\n"
-    "  enable    makes lumadex32 the session's screen saver: XScreenSaver's hack (a copy\n"
-    "            of ~/.xscreensaver is kept), or, without XScreenSaver, an autostart\n"
-    "            entry that runs 'xss-lock -- lumadex32 /S'\n"
-    "  disable   undoes it; ~/.xscreensaver is given back as it was\n"
-    "  status    says what is in place\n";
+    "  enable         makes lumadex32 the session's screen saver: XScreenSaver's module\n"
+    "                 (a copy of ~/.xscreensaver is kept; the daemon gets an autostart\n"
+    "                 entry when it is not running), or, without XScreenSaver, an\n"
+    "                 autostart entry that runs 'xss-lock -- lumadex32 /S'\n"
+    "  disable        takes out what enable put in; later changes to ~/.xscreensaver\n"
+    "                 are kept\n"
+    "  status         says what will happen when the session goes idle\n"
+    "  --xscreensaver use XScreenSaver (the default when it is installed)\n"
+    "  --xss-lock     use xss-lock\n"
+    "  Exit status: 0 done, 1 could not be done (nothing changed), 2 bad usage.\n";
 
-constexpr const char* kHackName = "\"Lumadex32\"";
 constexpr const char* kXmlFolder = "/usr/share/xscreensaver/config";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
-std::string trimmedLeft(const std::string& s) {
-  const size_t i = s.find_first_not_of(" \t");
-  return i == std::string::npos ? std::string() : s.substr(i);
-}
-
-std::string trimmed(const std::string& s) {
-  std::string t = trimmedLeft(s);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-  return t;
-}
-
-// Sets "name: value", replacing the line that sets it or adding one at the
-// top (a line added at the end could be swallowed by a value that the
-// file leaves continued on its last line).
-void setResource(std::vector<std::string>& text, const std::string& name, const std::string& value) {
-  for (std::string& line : text)
-    if (trimmedLeft(line).rfind(name + ":", 0) == 0) {
-      line = name + ":\t\t" + value;
-      return;
-    }
-  text.insert(text.begin(), name + ":\t\t" + value);
-}
+constexpr const char* kStartDaemon = "xscreensaver -no-splash &";
 
 std::optional<std::string> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
   return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-bool onPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string dir; std::getline(dirs, dir, ':');)
-    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  return false;
 }
 
 // A desktop entry's Exec argument, quoted as the desktop entry format asks.
@@ -95,48 +65,82 @@ std::string shellWord(const std::string& s) {
   return out + "'";
 }
 
+// The permission bits of a file, or `otherwise` when it is not there.
+unsigned modeOf(const std::string& path, unsigned otherwise) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<unsigned>(st.st_mode & 07777) : otherwise;
+}
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+
+// Whether a desktop entry starts XScreenSaver's daemon (and is not hidden).
+bool startsXScreenSaver(const std::string& entry) {
+  std::istringstream in(entry);
+  bool starts = false;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == "Hidden=true") return false;
+    if (line.rfind("Exec=", 0) != 0) continue;
+    const std::string program = line.substr(5, line.find_first_of(" \t", 5) - 5);
+    starts = fs::path(program).filename() == "xscreensaver";
+  }
+  return starts;
+}
+
 class Desktop {
  public:
-  Desktop(std::string home, std::string configHome, std::string program, std::ostream& out, std::ostream& err)
-      : home_(std::move(home)), program_(std::move(program)), out_(out), err_(err) {
-    settings_ = home_ + "/.xscreensaver";
+  Desktop(const std::string& home, const std::string& configHome, std::string program, const DesktopFacts& facts,
+          std::ostream& out, std::ostream& err)
+      : program_(std::move(program)), facts_(facts), out_(out), err_(err) {
+    settings_ = home + "/.xscreensaver";
     backup_ = settings_ + ".lumadex32-backup";
     noFileMark_ = settings_ + ".lumadex32-none";
-    autostart_ = configHome + "/autostart/lumadex32-xss-lock.desktop";
+    userAutostart_ = configHome + "/autostart";
+    xssLockEntry_ = userAutostart_ + "/lumadex32-xss-lock.desktop";
+    daemonEntry_ = userAutostart_ + "/lumadex32-xscreensaver.desktop";
     hack_ = shellWord(program_) + " -root";
   }
 
   int enable(std::optional<bool> xscreensaver) {
-    const bool useXss = xscreensaver.value_or(fs::exists(settings_) || onPath("xscreensaver"));
-    if (useXss) return enableXScreenSaver();
-    if (!xscreensaver.has_value() && !onPath("xss-lock")) {
-      err_ << "lumadex-tool desktop: neither XScreenSaver nor xss-lock is installed; install one of them "
-              "(for example: apt install xss-lock)\n";
-      return 1;
-    }
-    return enableXssLock();
+    const bool haveXss = facts_.installed("xscreensaver");
+    const bool haveLock = facts_.installed("xss-lock");
+    const bool useXss = xscreensaver.value_or(haveXss);
+    if (useXss && !haveXss)
+      return fail("XScreenSaver is not installed (for example: apt install xscreensaver); nothing was changed");
+    if (!useXss && !haveLock)
+      return fail(std::string(xscreensaver ? "xss-lock is not installed"
+                                           : "neither XScreenSaver nor xss-lock is installed") +
+                  "; install one of them (for example: apt install xss-lock); nothing was changed");
+    return useXss ? enableXScreenSaver() : enableXssLock();
   }
 
   int disable() {
     bool did = false;
-    if (fs::exists(backup_)) {
+    const auto text = readFile(settings_);
+    if (text && ReadXScreenSaverChoice(*text).ours) {
+      std::optional<std::string> before;
+      if (fs::exists(backup_)) before = readFile(backup_);
+      const std::string after = WithoutOurXScreenSaverHack(*text, before, hack_);
       std::error_code ec;
-      fs::rename(backup_, settings_, ec);
-      if (ec) return fail("cannot give back " + settings_ + ": " + ec.message());
-      out_ << "XScreenSaver: " << settings_ << " is as it was before\n";
-      did = true;
-    } else if (fs::exists(noFileMark_)) {
-      std::error_code ec;
-      fs::remove(settings_, ec);
-      fs::remove(noFileMark_, ec);
-      out_ << "XScreenSaver: " << settings_ << " removed again (there was none before)\n";
+      if (fs::exists(noFileMark_) && blank(after)) {
+        fs::remove(settings_, ec);
+        if (ec) return fail("cannot remove " + settings_ + ": " + ec.message());
+        out_ << "XScreenSaver: " << settings_ << " removed again (there was none before)\n";
+      } else {
+        if (!platform::WriteFileAtomic(settings_, after, modeOf(settings_, 0644))) return fail("cannot write " + settings_);
+        out_ << "XScreenSaver: lumadex32 is taken out of " << settings_ << "; your other settings are kept"
+             << (before ? " (the copy from before enable stays in " + backup_ + ")" : std::string()) << "\n";
+      }
       did = true;
     }
-    if (fs::exists(autostart_)) {
-      std::error_code ec;
-      fs::remove(autostart_, ec);
-      if (ec) return fail("cannot remove " + autostart_ + ": " + ec.message());
-      out_ << "xss-lock: the autostart entry is removed (from your next login on)\n";
+    std::error_code ec;
+    fs::remove(noFileMark_, ec);
+    for (const auto& [entry, what] : {std::pair{daemonEntry_, "XScreenSaver's daemon no longer starts with the session"},
+                                      std::pair{xssLockEntry_, "xss-lock no longer starts lumadex32 /S"}}) {
+      if (!fs::exists(entry)) continue;
+      fs::remove(entry, ec);
+      if (ec) return fail("cannot remove " + entry + ": " + ec.message());
+      out_ << what << " (" << entry << " removed; from your next login on)\n";
       did = true;
     }
     if (!did) out_ << "lumadex32 was not set up as the screen saver; nothing to undo\n";
@@ -144,17 +148,34 @@ class Desktop {
   }
 
   int status() {
+    const bool haveXss = facts_.installed("xscreensaver");
     const auto text = readFile(settings_);
-    const bool ours = text && ListsXScreenSaverHack(*text, hack_);
-    out_ << "XScreenSaver: "
-         << (ours ? "lumadex32 is its screen saver (" + settings_ + ")"
-                  : std::string(onPath("xscreensaver") ? "installed; lumadex32 is not set up in it" : "not installed"))
-         << "\n";
-    out_ << "xss-lock: "
-         << (fs::exists(autostart_) ? "starts lumadex32 /S when the session goes idle (" + autostart_ + ")"
-                                    : std::string(onPath("xss-lock") ? "installed; not set up" : "not installed"))
-         << "\n";
-    if (ours && !fs::exists(std::string(kXmlFolder) + "/lumadex32.xml"))
+    const XScreenSaverChoice choice = ReadXScreenSaverChoice(text.value_or(""));
+    out_ << "XScreenSaver: ";
+    if (!haveXss) {
+      out_ << "not installed" << (choice.ours ? " (" + settings_ + " names lumadex32, but nothing reads it)" : "");
+    } else if (!choice.ours) {
+      out_ << "installed; lumadex32 is not set up in it";
+    } else {
+      if (choice.runsOurs())
+        out_ << "lumadex32 is its screen saver (" << choice.ourCommand << ", in " << settings_ << ")";
+      else if ((choice.mode == "random" || choice.mode == "random-same") && !choice.oursDisabled)
+        out_ << "lumadex32 is one of the screen savers it picks at random";
+      else
+        out_ << "lumadex32 is listed, but not chosen (mode: " << (choice.mode.empty() ? "random" : choice.mode) << ")";
+      out_ << "\n  " << daemonState();
+    }
+    out_ << "\n";
+    const bool haveLock = facts_.installed("xss-lock");
+    out_ << "xss-lock: ";
+    if (fs::exists(xssLockEntry_))
+      out_ << (haveLock ? "starts lumadex32 /S when the session goes idle, from login on (" + xssLockEntry_ + ")"
+                        : "an autostart entry is there (" + xssLockEntry_ +
+                              "), but xss-lock is not installed: nothing will start lumadex32");
+    else
+      out_ << (haveLock ? "installed; not set up" : "not installed");
+    out_ << "\n";
+    if (choice.ours && !fs::exists(std::string(kXmlFolder) + "/lumadex32.xml"))
       out_ << "note: XScreenSaver's settings window lists modules from " << kXmlFolder
            << " only, and lumadex32.xml is not there (install the package, or link it there)\n";
     return 0;
@@ -166,22 +187,71 @@ class Desktop {
     return 1;
   }
 
-  int enableXScreenSaver() {
-    // Starting again from the copy kept at the first enable makes a second
-    // enable change nothing, and keeps the copy the user's own file.
-    std::optional<std::string> original;
-    if (fs::exists(backup_)) original = readFile(backup_);
-    else if (!fs::exists(noFileMark_)) original = readFile(settings_);
-    const bool hadFile = original.has_value() || fs::exists(backup_);
-    if (!fs::exists(backup_) && !fs::exists(noFileMark_)) {
-      const bool kept = hadFile ? platform::WriteFileAtomic(backup_, *original) : platform::WriteFileAtomic(noFileMark_, "");
-      if (!kept) return fail("cannot keep a copy of " + settings_);
+  // The autostart entry that starts XScreenSaver's daemon; a user's entry
+  // hides a system one of the same name.
+  std::optional<std::string> daemonAutostart() const {
+    std::vector<std::string> dirs = {userAutostart_};
+    dirs.insert(dirs.end(), facts_.autostartDirs.begin(), facts_.autostartDirs.end());
+    std::set<std::string> seen;
+    for (const std::string& dir : dirs) {
+      std::error_code ec;
+      for (const auto& f : fs::directory_iterator(dir, ec)) {
+        if (f.path().extension() != ".desktop" || !seen.insert(f.path().filename().string()).second) continue;
+        if (startsXScreenSaver(readFile(f.path().string()).value_or(""))) return f.path().string();
+      }
     }
-    if (!platform::WriteFileAtomic(settings_, WithOurXScreenSaverHack(original.value_or(""), hack_)))
-      return fail("cannot write " + settings_);
+    return std::nullopt;
+  }
+
+  std::string daemonState() const {
+    if (facts_.xscreensaverRunning()) return "its daemon is running";
+    if (auto entry = daemonAutostart())
+      return "its daemon is not running now; it starts with your next login (" + *entry + "), or now with: " +
+             kStartDaemon;
+    return std::string("its daemon is not running and nothing starts it: the screen will not blank (start it with: ") +
+           kStartDaemon + ", or run 'lumadex-tool desktop enable' again)";
+  }
+
+  int enableXScreenSaver() {
+    const auto current = readFile(settings_);
+    const XScreenSaverChoice choice = ReadXScreenSaverChoice(current.value_or(""));
+    std::error_code ec;
+    if (!current) {
+      fs::remove(backup_, ec);
+      if (!platform::WriteFileAtomic(noFileMark_, "")) return fail("cannot write " + noFileMark_);
+    } else if (!choice.ours || (!fs::exists(backup_) && !fs::exists(noFileMark_))) {
+      // The copy is of the file as it was before this enable; once ours is
+      // listed, a second enable keeps the first copy.
+      if (!platform::WriteFileAtomic(backup_, *current, modeOf(settings_, 0600)))
+        return fail("cannot keep a copy of " + settings_);
+      fs::remove(noFileMark_, ec);
+    }
+    const std::string text = WithOurXScreenSaverHack(current.value_or(""), hack_);
+    if (!platform::WriteFileAtomic(settings_, text, modeOf(settings_, 0644))) return fail("cannot write " + settings_);
     linkModuleDescription();
-    out_ << "XScreenSaver: lumadex32 is now its screen saver (" << settings_ << "; your own file is kept as "
-         << (hadFile ? backup_ : std::string("nothing: there was none")) << ")\n";
+    out_ << "XScreenSaver: lumadex32 is now its screen saver (" << settings_ << "; "
+         << (current ? "your file as it was is kept as " + backup_ : std::string("there was none before")) << ")\n";
+
+    if (facts_.xscreensaverRunning()) {
+      out_ << "XScreenSaver's daemon is running and takes the change at once\n";
+    } else if (auto entry = daemonAutostart()) {
+      out_ << "XScreenSaver's daemon is not running now; it starts with your next login (" << *entry
+           << "). To start it now: " << kStartDaemon << "\n";
+    } else {
+      const std::string entryText =
+          "[Desktop Entry]\n"
+          "Type=Application\n"
+          "Name=XScreenSaver\n"
+          "Comment=Starts XScreenSaver's daemon, which runs the Lumadex32 screen saver\n"
+          "Exec=xscreensaver -no-splash\n"
+          "NoDisplay=true\n"
+          "X-GNOME-Autostart-enabled=true\n";
+      if (!platform::MakeDirs(userAutostart_) || !platform::WriteFileAtomic(daemonEntry_, entryText, 0644))
+        return fail("XScreenSaver's daemon is not running, and its autostart entry " + daemonEntry_ +
+                    " cannot be written: start it with: " + kStartDaemon);
+      out_ << "XScreenSaver's daemon is not running: it now starts with your session, from your next login on ("
+           << daemonEntry_ << "). To start it now: " << kStartDaemon << "\n";
+    }
     return 0;
   }
 
@@ -194,10 +264,10 @@ class Desktop {
         "Exec=xss-lock -- " + execArgument(program_) + " /S\n"
         "NoDisplay=true\n"
         "X-GNOME-Autostart-enabled=true\n";
-    if (!platform::MakeDirs(fs::path(autostart_).parent_path().string()) || !platform::WriteFileAtomic(autostart_, entry))
-      return fail("cannot write " + autostart_);
-    out_ << "xss-lock: lumadex32 /S starts when the session goes idle, from your next login on (" << autostart_
-         << ")\n";
+    if (!platform::MakeDirs(userAutostart_) || !platform::WriteFileAtomic(xssLockEntry_, entry, 0644))
+      return fail("cannot write " + xssLockEntry_);
+    out_ << "xss-lock: lumadex32 /S starts when the session goes idle, from your next login on (" << xssLockEntry_
+         << "). To start it now: xss-lock -- " << shellWord(program_) << " /S &\n";
     return 0;
   }
 
@@ -211,49 +281,52 @@ class Desktop {
     fs::create_symlink(fs::canonical(ours, ec), target, ec);
   }
 
-  std::string home_, program_;
+  std::string program_;
+  const DesktopFacts& facts_;
   std::ostream& out_;
   std::ostream& err_;
-  std::string settings_, backup_, noFileMark_, autostart_, hack_;
+  std::string settings_, backup_, noFileMark_, userAutostart_, xssLockEntry_, daemonEntry_, hack_;
 };
+
+bool onPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string dir; std::getline(dirs, dir, ':');)
+    if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  return false;
+}
+
+// Whether a process of this user is named "xscreensaver" (the daemon; its
+// helpers have longer names).
+bool xscreensaverRuns() {
+  std::error_code ec;
+  for (const auto& p : fs::directory_iterator("/proc", ec)) {
+    const std::string pid = p.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    struct stat st {};
+    if (::stat(p.path().c_str(), &st) != 0 || st.st_uid != ::getuid()) continue;
+    std::string comm = readFile(p.path().string() + "/comm").value_or("");
+    if (!comm.empty() && comm.back() == '\n') comm.pop_back();
+    if (comm == "xscreensaver") return true;
+  }
+  return false;
+}
 
 }  // namespace
 
-std::string WithOurXScreenSaverHack(const std::string& settings, const std::string& command) {
-  std::vector<std::string> text = lines(settings);
-  const std::string entry = "\t\t\t\t  " + std::string(kHackName) + " " + command + " \\n";
-  bool placed = false;
-  for (size_t i = 0; i < text.size() && !placed; ++i) {
-    const std::string line = trimmedLeft(text[i]);
-    if (line.rfind("programs:", 0) != 0) continue;
-    const std::string rest = trimmed(line.substr(9));
-    // The list goes on after this line when it ends in a backslash; an
-    // entry on the "programs:" line itself moves to a line of its own.
-    std::vector<std::string> replacement = {"programs:\t\t\t\t\t\t\t\t      \\"};
-    if (rest.empty()) {
-      replacement.push_back(entry);  // the list was empty: ours ends it
-    } else {
-      replacement.push_back(entry + "\\");
-      if (rest != "\\") replacement.push_back("\t\t\t\t  " + rest);
-    }
-    text.erase(text.begin() + static_cast<long>(i));
-    text.insert(text.begin() + static_cast<long>(i), replacement.begin(), replacement.end());
-    placed = true;
-  }
-  if (!placed) text.insert(text.begin(), {"programs:\t\t\t\t\t\t\t\t      \\", entry});
-  setResource(text, "mode", "one");
-  setResource(text, "selected", "0");
-  std::string out;
-  for (const std::string& line : text) out += line + "\n";
-  return out;
-}
-
-bool ListsXScreenSaverHack(const std::string& settings, const std::string& command) {
-  return settings.find(std::string(kHackName) + " " + command) != std::string::npos;
+DesktopFacts SystemDesktopFacts() {
+  DesktopFacts f;
+  f.installed = onPath;
+  f.xscreensaverRunning = xscreensaverRuns;
+  const char* dirs = std::getenv("XDG_CONFIG_DIRS");
+  std::istringstream in(dirs && *dirs ? dirs : "/etc/xdg");
+  for (std::string dir; std::getline(in, dir, ':');)
+    if (!dir.empty()) f.autostartDirs.push_back(dir + "/autostart");
+  return f;
 }
 
 int RunDesktopCommand(const std::vector<std::string>& args, const std::string& home, const std::string& configHome,
-                      const std::string& program, std::ostream& out, std::ostream& err) {
+                      const std::string& program, const DesktopFacts& facts, std::ostream& out, std::ostream& err) {
   std::optional<bool> xscreensaver;
   std::string command;
   for (const std::string& a : args) {
@@ -261,6 +334,8 @@ int RunDesktopCommand(const std::vector<std::string>& args, const std::string& h
       out << kUsage;
       return 0;
     }
+  }
+  for (const std::string& a : args) {
     if (a == "--xscreensaver") xscreensaver = true;
     else if (a == "--xss-lock") xscreensaver = false;
     else if (command.empty() && (a == "enable" || a == "disable" || a == "status")) command = a;
@@ -273,7 +348,7 @@ int RunDesktopCommand(const std::vector<std::string>& args, const std::string& h
     err << kUsage;
     return 2;
   }
-  Desktop d(home, configHome, program, out, err);
+  Desktop d(home, configHome, program, facts, out, err);
   if (command == "enable") return d.enable(xscreensaver);
   if (command == "disable") return d.disable();
   return d.status();

@@ -3,28 +3,33 @@
 //
 // "lumadex-tool desktop enable|disable|status": makes the program the
 // session's screen saver in one step, through XScreenSaver where it is in
-// use, else through an autostart entry that runs xss-lock.
+// use, else through an autostart entry that runs xss-lock. It checks that
+// what it relies on will run, and says so when it will not.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace lumadex::tool {
 
-// XScreenSaver's settings text with `command` as the first entry of its
-// "programs:" list, "mode: one" and "selected: 0", so that it is the hack
-// shown; every other line is kept as it was. An empty text gives a file of
-// those three settings.
-std::string WithOurXScreenSaverHack(const std::string& settings, const std::string& command);
-// Whether the settings text lists `command` among its programs.
-bool ListsXScreenSaverHack(const std::string& settings, const std::string& command);
+// What the command asks of the system; tests stand in for it.
+struct DesktopFacts {
+  std::function<bool(const std::string&)> installed;  // a program is on the PATH
+  std::function<bool()> xscreensaverRunning;           // the user's XScreenSaver daemon runs
+  std::vector<std::string> autostartDirs;              // the system's autostart folders
+};
+
+// The facts of this machine: the PATH, the processes of this user, and the
+// autostart folders of XDG_CONFIG_DIRS.
+DesktopFacts SystemDesktopFacts();
 
 // Runs the subcommand; args start after the word "desktop". `home` is the
 // user's home folder, `configHome` the XDG configuration folder, `program`
 // the path of lumadex32. Returns 0 on success, 1 when it could not be done,
 // 2 on bad usage.
 int RunDesktopCommand(const std::vector<std::string>& args, const std::string& home, const std::string& configHome,
-                      const std::string& program, std::ostream& out, std::ostream& err);
+                      const std::string& program, const DesktopFacts& facts, std::ostream& out, std::ostream& err);
 
 }  // namespace lumadex::tool

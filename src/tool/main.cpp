@@ -23,6 +23,9 @@
 #ifndef LUMADEX_BUILD_MACHINE_STORE
 #define LUMADEX_BUILD_MACHINE_STORE ""
 #endif
+#ifndef LUMADEX_VERSION
+#define LUMADEX_VERSION "unknown"
+#endif
 #ifndef LUMADEX32_BUILD_PROGRAM
 #define LUMADEX32_BUILD_PROGRAM ""
 #endif
@@ -35,8 +38,12 @@ const char* kUsage =
     "       lumadex-tool queue ...      make, list, edit and check queue files (lumadex-tool queue --help)\n"
     "       lumadex-tool image ...      decode, prepare and thumbnail pictures (lumadex-tool image --help)\n"
     "       lumadex-tool migrate ...    bring queues and settings over from Windows (lumadex-tool migrate --help)\n"
-    "       lumadex-tool desktop ...    make lumadex32 the session's screen saver (enable, disable, status)\n"
-    "       lumadex-tool demo DIR       a demo queue of pictures of every type\n";
+    "       lumadex-tool desktop ...    make lumadex32 the session's screen saver (lumadex-tool desktop --help)\n"
+    "       lumadex-tool demo DIR       a demo queue of pictures of every type\n"
+    "       lumadex-tool gamma-picture FILE.pcx\n"
+    "                                   the gamma calibration picture\n"
+    "       lumadex-tool --version      the version\n"
+    "Every command takes --help (or -h) anywhere before a lone \"--\".\n";
 
 
 // The saver program beside this one (installed), else the build tree's,
@@ -58,8 +65,21 @@ int main(int argc, char** argv) {
     (args.empty() ? std::cerr : std::cout) << kUsage;
     return args.empty() ? 2 : 0;
   }
+  if (args[0] == "--version") {
+    std::cout << "lumadex-tool " << LUMADEX_VERSION << "\n";
+    return 0;
+  }
   std::string group = args[0];
   args.erase(args.begin());
+  // Help is asked for wherever it stands, before any word is taken for a
+  // path or a value ("--" ends the options).
+  for (const std::string& a : args) {
+    if (a == "--") break;
+    if (a == "--help" || a == "-h") {
+      args = {"--help"};
+      break;
+    }
+  }
   platform::FileRegistryStore user(platform::UserStorePath(), "HKEY_CURRENT_USER", platform::RecordPasswordDamage);
   platform::FileRegistryStore machine(platform::MachineStorePath(platform::ProgramDir(), LUMADEX_BUILD_MACHINE_STORE),
                                       "HKEY_LOCAL_MACHINE");
@@ -74,7 +94,8 @@ int main(int argc, char** argv) {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string homeDir = home && *home ? home : "/";
     const std::string configDir = config && *config == '/' ? config : homeDir + "/.config";
-    return tool::RunDesktopCommand(args, homeDir, configDir, saverProgram(), std::cout, std::cerr);
+    return tool::RunDesktopCommand(args, homeDir, configDir, saverProgram(), tool::SystemDesktopFacts(), std::cout,
+                                   std::cerr);
   }
   if (group == "image") return tool::RunImageCommand(args, std::cout, std::cerr);
   if (group == "demo") return tool::RunDemoCommand(args, std::cout, std::cerr);

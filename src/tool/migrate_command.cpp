@@ -70,11 +70,26 @@ struct Item {
 
 struct QueueReport {
   std::string source;
-  std::string written;  // empty in a dry run
+  std::string signature;  // "QU2", or "QUE" for the old layout
+  std::string target;     // the file the migration writes
+  bool update = false;    // the target is the copy an earlier run made: brought up to date
+  bool done = false;      // the run went through this queue
+  std::string written;    // empty in a dry run
   int entries = 0, found = 0, soundsFound = 0, sounds = 0;
   std::vector<Item> problems;  // every path not found
   std::string error;           // the queue could not be migrated at all
 };
+
+// The settings of an export that belong to the program, and what else the
+// export held.
+struct SettingsImport {
+  platform::RegTree tree;
+  std::vector<std::string> leftAlone;  // keys of other programs, by full name
+};
+
+// The sections of the settings store that the program reads: its own, the
+// companion's and the image editor's.
+constexpr const char* kOwnSections[] = {"Lumadex32", "Ostrel32", "Rstv32"};
 
 std::string homeDir() {
   const char* h = std::getenv("HOME");
@@ -88,9 +103,10 @@ std::string absolute(const std::string& p) {
 }
 
 bool found(q::MapStatus s) { return s == q::MapStatus::Found || s == q::MapStatus::NotWindows; }
-// Whether a mapping result is worth writing: the path is this machine's,
-// even if the file has not been copied there yet.
-bool writable(q::MapStatus s) { return s == q::MapStatus::Found || s == q::MapStatus::Missing; }
+// Whether a mapping result replaces the stored path. A path not found
+// (missing or ambiguous alike) keeps its Windows form, so that a later run
+// of the migration, or a relink of its Windows folder, still knows it.
+bool rewrite(q::MapStatus s) { return s == q::MapStatus::Found; }
 
 // Where a queue's migrated copy goes.
 std::string targetOf(const Options& o, const std::string& source) {
@@ -101,19 +117,47 @@ std::string targetOf(const Options& o, const std::string& source) {
   return (src.parent_path() / (base + "-migrated.qu2")).string();
 }
 
+// The picture paths of a queue in queue order; nothing when it cannot be read.
+std::optional<std::vector<std::string>> picturePaths(const std::string& file) {
+  auto h = q::ReadHeaderRecord(file);
+  if (!h || h->signature != "QU2") return std::nullopt;
+  std::vector<std::string> paths;
+  for (int p = 1; p <= h->count && p <= q::kMaxEntries; ++p) {
+    auto e = q::ReadEntryRecord(file, q::SlotOf(*h, p));
+    if (!e) return std::nullopt;
+    paths.push_back(trimBlanks(e->path));
+  }
+  return paths;
+}
+
 class Migration {
  public:
   Migration(Options o, const platform::Registry& reg, std::ostream& out, std::ostream& err)
       : opt_(std::move(o)), reg_(reg), out_(out), err_(err) {}
 
+  // Everything is checked before anything is written: a run that cannot
+  // migrate a queue, or cannot read the export, writes nothing at all.
   int run() {
+    std::optional<SettingsImport> import;
+    if (!opt_.settingsFile.empty()) {
+      import = readSettings();
+      if (!import) return 2;
+    }
     std::vector<QueueReport> reports;
-    for (const std::string& queue : opt_.queues) reports.push_back(migrateQueue(absolute(queue)));
+    for (const std::string& queue : opt_.queues) reports.push_back(plan(absolute(queue)));
+    const bool refused = std::any_of(reports.begin(), reports.end(), [](const QueueReport& r) { return !r.error.empty(); });
     std::vector<Item> settings;
-    bool settingsFailed = false;
-    if (!opt_.settingsFile.empty()) settingsFailed = !migrateSettings(reports, settings);
-    print(reports, settings);
-    bool missing = false, failed = settingsFailed;
+    std::string settingsNote;
+    if (refused) {
+      settingsNote = "nothing was written: a queue could not be migrated";
+    } else {
+      for (QueueReport& r : reports) migrateQueue(r);
+      const bool failed = std::any_of(reports.begin(), reports.end(), [](const QueueReport& r) { return !r.error.empty(); });
+      if (import && failed) settingsNote = "the settings were not imported: a queue could not be written";
+      else if (import && !migrateSettings(*import, reports, settings)) return 2;
+    }
+    print(reports, settings, import ? import->leftAlone : std::vector<std::string>{}, settingsNote);
+    bool missing = false, failed = false;
     for (const auto& r : reports) {
       failed = failed || !r.error.empty();
       missing = missing || !r.problems.empty();
@@ -124,8 +168,10 @@ class Migration {
 
  private:
   q::MappedPath map(const std::string& stored, size_t width) const {
-    return q::MapWindowsPath(q::ToUtf8(trimBlanks(stored), opt_.codePage), opt_.maps, width);
+    return q::MapWindowsPath(text(stored), opt_.maps, width);
   }
+  // A stored name as UTF-8, for the report.
+  std::string text(const std::string& stored) const { return q::ToUtf8(trimBlanks(stored), opt_.codePage); }
 
   // Converts an old-layout queue into `target`, as the program does, with
   // its questions answered for the user.
@@ -141,48 +187,83 @@ class Migration {
     return q::ConvertOldQueue(ctx, source).has_value();
   }
 
-  // Makes the file the migration writes into: a copy of a new-layout queue,
-  // or the conversion of an old one. Empty with `why` set on failure.
-  std::string prepareTarget(const std::string& source, const std::string& signature, std::string& why) {
-    const std::string target = targetOf(opt_, source);
-    if (signature == "QUE") {
-      if (fs::exists(target)) return why = target + " already exists", "";
-      if (!convertOld(source, target)) return why = "the old queue could not be converted", "";
-      return target;
-    }
-    std::error_code ec;
-    if (target == source) {
-      const std::string backup = source + ".bak-" + std::to_string(std::time(nullptr));
-      fs::copy_file(source, backup, fs::copy_options::none, ec);
-      if (ec) return why = "cannot keep a backup as " + backup + ": " + ec.message(), "";
-      return target;
-    }
-    if (fs::exists(target)) return why = target + " already exists", "";
-    fs::copy_file(source, target, fs::copy_options::none, ec);
-    if (ec) return why = "cannot write " + target + ": " + ec.message(), "";
-    return target;
+  // A scratch conversion of an old-layout queue, to read it; empty on failure.
+  static std::string scratchConversion(const std::string& source) {
+    const std::string scratch =
+        (fs::temp_directory_path() / ("lumadex-migrate-" + std::to_string(::getpid()) + ".qu2")).string();
+    fs::remove(scratch);
+    return convertOld(source, scratch) ? scratch : std::string();
   }
 
-  QueueReport migrateQueue(const std::string& source) {
+  // Whether `target` is the copy that an earlier run made of `source`: as
+  // many entries, each either the source's path still or a local one.
+  bool earlierMigration(const QueueReport& r) const {
+    std::string file = r.source;
+    if (r.signature == "QUE") file = scratchConversion(r.source);
+    const auto from = file.empty() ? std::nullopt : picturePaths(file);
+    if (r.signature == "QUE" && !file.empty()) fs::remove(file);
+    const auto to = picturePaths(r.target);
+    if (!from || !to || from->size() != to->size()) return false;
+    for (size_t i = 0; i < from->size(); ++i)
+      if ((*to)[i] != (*from)[i] && q::IsWindowsPath((*to)[i])) return false;
+    return true;
+  }
+
+  // Reads a queue and decides what the run will do with it; writes nothing.
+  QueueReport plan(const std::string& source) {
     QueueReport r;
     r.source = source;
     int err = 0;
     auto signature = q::ReadSignature(source, &err);
     if (!signature) return r.error = "cannot read " + source, r;
     if (*signature != "QU2" && *signature != "QUE") return r.error = source + " is not a queue file", r;
+    r.signature = *signature;
+    r.target = targetOf(opt_, source);
+    if (r.target != source && fs::exists(r.target)) {
+      if (!earlierMigration(r))
+        return r.error = r.target + " already exists and is not a migration of this queue (move it away, or choose "
+                                    "another --out)",
+               r;
+      r.update = true;
+    }
+    return r;
+  }
 
+  // Makes the file the migration writes into: a copy of a new-layout queue,
+  // or the conversion of an old one. Empty with `why` set on failure.
+  std::string prepareTarget(const QueueReport& r, std::string& why) {
+    if (r.update) return r.target;
+    if (r.signature == "QUE") {
+      if (!convertOld(r.source, r.target)) return why = "the old queue could not be converted", "";
+      return r.target;
+    }
+    std::error_code ec;
+    if (r.target == r.source) {
+      const std::string backup = r.source + ".bak-" + std::to_string(std::time(nullptr));
+      fs::copy_file(r.source, backup, fs::copy_options::none, ec);
+      if (ec) return why = "cannot keep a backup as " + backup + ": " + ec.message(), "";
+      return r.target;
+    }
+    fs::copy_file(r.source, r.target, fs::copy_options::none, ec);
+    if (ec) return why = "cannot write " + r.target + ": " + ec.message(), "";
+    return r.target;
+  }
+
+  void migrateQueue(QueueReport& r) {
+    r.done = true;
     // A dry run reads the source (an old one through a scratch conversion).
-    std::string file = source;
+    std::string file = r.source;
     std::string scratch;
-    if (opt_.dryRun && *signature == "QUE") {
-      scratch = (fs::temp_directory_path() / ("lumadex-migrate-" + std::to_string(::getpid()) + ".qu2")).string();
-      fs::remove(scratch);
-      if (!convertOld(source, scratch)) return r.error = "the old queue could not be converted", r;
+    if (opt_.dryRun && r.signature == "QUE") {
+      scratch = scratchConversion(r.source);
+      if (scratch.empty()) return void(r.error = "the old queue could not be converted");
       file = scratch;
+    } else if (opt_.dryRun && r.update) {
+      file = r.target;
     } else if (!opt_.dryRun) {
       std::string why;
-      file = prepareTarget(source, *signature, why);
-      if (file.empty()) return r.error = why, r;
+      file = prepareTarget(r, why);
+      if (file.empty()) return void(r.error = why);
       r.written = file;
     }
 
@@ -194,7 +275,6 @@ class Migration {
       migrateFolders(file, *read.header, r);
     }
     if (!scratch.empty()) fs::remove(scratch);
-    return r;
   }
 
   void migrateEntries(const std::string& file, const q::QueueHeader& h, QueueReport& r) {
@@ -206,22 +286,20 @@ class Migration {
         continue;
       }
       ++r.entries;
-      const std::string oldPath = trimBlanks(e->path);
       const q::MappedPath picture = map(e->path, q::layout::kPathWidth);
       if (found(picture.status)) ++r.found;
-      else r.problems.push_back({p, "picture", oldPath, picture});
+      else r.problems.push_back({p, "picture", text(e->path), picture});
 
-      const std::string oldSound = trimBlanks(e->soundFile);
       std::optional<q::MappedPath> sound;
-      if (!oldSound.empty()) {
+      if (!trimBlanks(e->soundFile).empty()) {
         ++r.sounds;
         sound = map(e->soundFile, q::layout::kPathWidth);
         if (found(sound->status)) ++r.soundsFound;
-        else r.problems.push_back({p, "sound", oldSound, *sound});
+        else r.problems.push_back({p, "sound", text(e->soundFile), *sound});
       }
       if (opt_.dryRun) continue;
-      const bool newPicture = writable(picture.status);
-      const bool newSound = sound && writable(sound->status);
+      const bool newPicture = rewrite(picture.status);
+      const bool newSound = sound && rewrite(sound->status);
       if (!newPicture && !newSound) continue;
       // Only the two paths change, under the entry's lock.
       q::EditEntry(file, slot, [&](q::QueueEntry& x) {
@@ -245,8 +323,8 @@ class Migration {
       if (trimBlanks(f.stored).empty()) continue;
       q::MappedPath m = map(f.stored, q::layout::kFolderWidth - (f.trailingSlash ? 1 : 0));
       if (m.status == q::MapStatus::NotWindows) continue;
-      if (!found(m.status)) r.problems.push_back({0, f.name, trimBlanks(f.stored), m});
-      if (writable(m.status)) mapped[f.name] = m.path + (f.trailingSlash ? "/" : "");
+      if (!found(m.status)) r.problems.push_back({0, f.name, text(f.stored), m});
+      if (rewrite(m.status)) mapped[f.name] = m.path + (f.trailingSlash ? "/" : "");
     }
     if (opt_.dryRun || mapped.empty()) return;
     q::QueueState state;
@@ -260,40 +338,64 @@ class Migration {
   // The queue the imported "QueueName" should name now: the migrated copy of
   // the queue it names, found by its mapped path, else by its file name.
   std::optional<std::string> migratedQueueFor(const std::string& windowsName, const std::vector<QueueReport>& reports) {
+    auto result = [](const QueueReport& r) { return r.written.empty() ? r.target : r.written; };
     const q::MappedPath m = map(windowsName, 0);
     for (const auto& r : reports) {
       std::error_code ec;
       if (!r.error.empty()) continue;
-      if (writable(m.status) && fs::equivalent(m.path, r.source, ec)) return r.written.empty() ? r.source : r.written;
+      if (rewrite(m.status) && fs::equivalent(m.path, r.source, ec)) return result(r);
     }
-    std::string base = windowsName;
+    std::string base = text(windowsName);
     std::replace(base.begin(), base.end(), '\\', '/');
     const std::string stem = upperAscii(fs::path(base).stem().string());
     std::optional<std::string> hit;
     for (const auto& r : reports) {
       if (!r.error.empty() || upperAscii(fs::path(r.source).stem().string()) != stem) continue;
       if (hit) return std::nullopt;  // two queues of that name: not guessed
-      hit = r.written.empty() ? r.source : r.written;
+      hit = result(r);
     }
     return hit;
   }
 
-  bool migrateSettings(const std::vector<QueueReport>& reports, std::vector<Item>& items) {
+  // Reads the export and keeps the program's own keys; the rest is listed
+  // to be reported. Nothing, with a message, when the export cannot be read
+  // or holds no settings of the program.
+  std::optional<SettingsImport> readSettings() {
     std::ifstream in(opt_.settingsFile, std::ios::binary);
     if (!in) {
-      err_ << "lumadex-tool migrate: cannot open " << opt_.settingsFile << "\n";
-      return false;
+      err_ << "lumadex-tool migrate: cannot open " << opt_.settingsFile << "; nothing was written\n";
+      return std::nullopt;
     }
     std::string bytes((std::istreambuf_iterator<char>(in)), {});
     platform::ParsedRegFile parsed = platform::ParseRegFile(bytes);
     if (!parsed.intact) {
       err_ << "lumadex-tool migrate: " << opt_.settingsFile << " line " << parsed.badLine
-           << " is not in the registry export format; nothing was imported\n";
-      return false;
+           << " is not in the registry export format; nothing was written\n";
+      return std::nullopt;
     }
-    auto it = parsed.roots.find(platform::kCurrentUserRoot);
-    if (it == parsed.roots.end()) return true;
-    platform::RegTree tree = it->second;
+    SettingsImport import;
+    std::vector<std::string> own;
+    for (const char* section : kOwnSections) own.push_back(upperAscii(platform::SectionKey("Halvoran", section)));
+    for (const auto& [root, tree] : parsed.roots)
+      for (const auto& [key, values] : tree.keys) {
+        if (root == platform::kCurrentUserRoot && std::find(own.begin(), own.end(), upperAscii(key)) != own.end())
+          import.tree.keys[key] = values;
+        else
+          import.leftAlone.push_back(root + "\\" + key);
+      }
+    for (const auto& [root, keys] : parsed.removedKeys)
+      for (const std::string& key : keys) import.leftAlone.push_back("[-" + root + "\\" + key + "]");
+    const std::string programKey = platform::SectionKey("Halvoran", "Lumadex32");
+    if (!import.tree.hasKey(programKey)) {
+      err_ << "lumadex-tool migrate: " << opt_.settingsFile << " holds no settings of Lumadex32 (the key "
+           << platform::kCurrentUserRoot << "\\" << programKey << " is not in it); nothing was written\n";
+      return std::nullopt;
+    }
+    return import;
+  }
+
+  bool migrateSettings(SettingsImport& import, const std::vector<QueueReport>& reports, std::vector<Item>& items) {
+    platform::RegTree& tree = import.tree;
     struct Setting {
       const char* section;
       const char* name;
@@ -307,13 +409,12 @@ class Migration {
       const platform::RegValue* v = tree.find(key, s.name);
       if (!v) continue;
       const std::string stored(v->data.begin(), std::find(v->data.begin(), v->data.end(), 0));
-      Item item{0, std::string(s.section) + "/" + s.name, stored, map(stored, s.width)};
+      Item item{0, std::string(s.section) + "/" + s.name, text(stored), map(stored, s.width)};
       if (std::string(s.name) == "QueueName") {
         if (auto queue = migratedQueueFor(stored, reports)) item.to = {q::MapStatus::Found, *queue, {}};
       }
       if (item.to.status == q::MapStatus::NotWindows) continue;
-      if (writable(item.to.status) || item.to.status == q::MapStatus::Found)
-        tree.set(key, s.name, platform::RegValue::fromString(item.to.path));
+      if (rewrite(item.to.status)) tree.set(key, s.name, platform::RegValue::fromString(item.to.path));
       items.push_back(item);
     }
     if (opt_.dryRun) return true;
@@ -324,7 +425,8 @@ class Migration {
     return true;
   }
 
-  void print(const std::vector<QueueReport>& reports, const std::vector<Item>& settings) {
+  void print(const std::vector<QueueReport>& reports, const std::vector<Item>& settings,
+             const std::vector<std::string>& leftAlone, const std::string& settingsNote) {
     auto itemJson = [](const Item& i) {
       std::string s = "{";
       if (i.position) s += "\"position\":" + std::to_string(i.position) + ",";
@@ -344,6 +446,7 @@ class Migration {
         s += (k ? "," : "") + std::string("{\"queue\":") + JsonString(r.source);
         if (!r.error.empty()) s += ",\"error\":" + JsonString(r.error);
         if (!r.written.empty()) s += ",\"written\":" + JsonString(r.written);
+        s += ",\"updated\":" + std::string(r.update ? "true" : "false");
         s += ",\"entries\":" + std::to_string(r.entries) + ",\"found\":" + std::to_string(r.found) +
              ",\"missing\":" + std::to_string(r.entries - r.found) + ",\"sounds\":" + std::to_string(r.sounds) +
              ",\"soundsFound\":" + std::to_string(r.soundsFound) + ",\"problems\":[";
@@ -352,7 +455,11 @@ class Migration {
       }
       s += "],\"settings\":[";
       for (size_t i = 0; i < settings.size(); ++i) s += (i ? "," : "") + itemJson(settings[i]);
-      out_ << s << "]}\n";
+      s += "],\"leftAlone\":[";
+      for (size_t i = 0; i < leftAlone.size(); ++i) s += (i ? "," : "") + JsonString(leftAlone[i]);
+      s += "]";
+      if (!settingsNote.empty()) s += ",\"note\":" + JsonString(settingsNote);
+      out_ << s << "}\n";
       return;
     }
     for (const QueueReport& r : reports) {
@@ -361,7 +468,12 @@ class Migration {
         out_ << "  not migrated: " << r.error << "\n";
         continue;
       }
-      if (!r.written.empty()) out_ << "  written to " << r.written << "\n";
+      if (!r.done) {
+        out_ << "  not written (another queue could not be migrated)\n";
+        continue;
+      }
+      if (!r.written.empty())
+        out_ << "  " << (r.update ? "brought up to date in " : "written to ") << r.written << "\n";
       out_ << "  pictures: " << r.entries << ", found " << r.found << ", missing " << (r.entries - r.found) << "\n";
       if (r.sounds) out_ << "  sounds: " << r.sounds << ", found " << r.soundsFound << "\n";
       for (const Item& i : r.problems) {
@@ -372,9 +484,14 @@ class Migration {
         out_ << "\n";
       }
     }
+    if (std::any_of(reports.begin(), reports.end(), [](const QueueReport& r) { return !r.problems.empty(); }))
+      out_ << "Paths not found keep their Windows form; copy the files over (or add a --map) and run the same "
+              "command again to bring the migrated queue up to date.\n";
     for (const Item& i : settings)
       out_ << "setting " << i.what << ": " << q::MapStatusName(i.to.status) << ": " << i.from << " -> " << i.to.path
            << "\n";
+    for (const std::string& key : leftAlone) out_ << "left alone (not this program's): " << key << "\n";
+    if (!settingsNote.empty()) out_ << settingsNote << "\n";
     if (opt_.dryRun) out_ << "(dry run: nothing was written)\n";
   }
 

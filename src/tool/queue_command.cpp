@@ -15,6 +15,7 @@
 #include "queue/header_repair.h"
 #include "queue/lifecycle.h"
 #include "queue/record_io.h"
+#include "queue/windows_paths.h"
 #include "settings/settings.h"
 #include "tool/json_text.h"
 
@@ -70,6 +71,12 @@ std::optional<int> parseInt(const std::string& s) {
   for (size_t k = i; k < s.size(); ++k)
     if (s[k] < '0' || s[k] > '9') return std::nullopt;
   return std::atoi(s.c_str());
+}
+
+// A name stored in a queue, as UTF-8: queues made on Windows hold names in
+// its code page, ours hold UTF-8, and the conversion tells them apart.
+std::string storedName(const std::string& stored) {
+  return q::ToUtf8(trimBlanks(stored), q::CodePage::Windows1252);
 }
 
 struct Options {
@@ -165,13 +172,13 @@ class Command {
         {"ThresholdWidth", h->thresholdWidth}, {"ThresholdHeight", h->thresholdHeight}};
     if (opt_.json) {
       out_ << "{\"Signature\":" << JsonString(h->signature)
-           << ",\"RelinkFolder\":" << JsonString(trimBlanks(h->relinkFolder))
-           << ",\"ImageFolder\":" << JsonString(trimBlanks(h->imageFolder));
+           << ",\"RelinkFolder\":" << JsonString(storedName(h->relinkFolder))
+           << ",\"ImageFolder\":" << JsonString(storedName(h->imageFolder));
       for (const auto& [name, value] : fields) out_ << ",\"" << name << "\":" << value;
       out_ << "}\n";
     } else {
-      out_ << "Signature: " << h->signature << "\nRelinkFolder: " << trimBlanks(h->relinkFolder)
-           << "\nImageFolder: " << trimBlanks(h->imageFolder) << "\n";
+      out_ << "Signature: " << h->signature << "\nRelinkFolder: " << storedName(h->relinkFolder)
+           << "\nImageFolder: " << storedName(h->imageFolder) << "\n";
       for (const auto& [name, value] : fields) out_ << name << ": " << value << "\n";
     }
     return 0;
@@ -195,11 +202,11 @@ class Command {
       if (opt_.json) {
         if (p > 1) text += ",";
         text += "{\"position\":" + std::to_string(p) + ",\"slot\":" + std::to_string(slot) +
-                ",\"path\":" + JsonString(trimBlanks(e.path)) + ",\"width\":" +
+                ",\"path\":" + JsonString(storedName(e.path)) + ",\"width\":" +
                 (known ? std::to_string(e.width) : "null") + ",\"height\":" +
                 (known ? std::to_string(e.height) : "null") + ",\"fit\":" + (known ? "null" : "4") + "}";
       } else {
-        text += std::to_string(p) + "\t" + std::to_string(slot) + "\t" + trimBlanks(e.path) + "\t" + size + "\t" +
+        text += std::to_string(p) + "\t" + std::to_string(slot) + "\t" + storedName(e.path) + "\t" + size + "\t" +
                 (known ? "-" : "4") + "\n";
       }
     });

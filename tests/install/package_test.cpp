@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package, built from this build tree: its files are exactly what
-// an install puts in place, lintian finds no error in it, and the programs
-// unpacked from it work: the tool makes a queue, and the saver as an
-// XScreenSaver-style module draws it on an X server of the test's own.
+// an install puts in place, lintian finds nothing down to its pedantic tags,
+// and the programs unpacked from it work: the tool makes a queue, and the
+// saver as an XScreenSaver-style module draws it on an X server of the
+// test's own.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,8 +87,11 @@ TEST(DebianPackage, HoldsTheInstallPassesLintianAndItsProgramsRun) {
   EXPECT_NE(out.find("qt6-qpa-plugins"), std::string::npos) << out;
 
   if (shell("command -v lintian").first == 0) {
-    std::tie(status, out) = shell("lintian --fail-on error " + shellQuoted(deb));
+    // Clean down to the pedantic tags; the hardening tags among them show
+    // a build without the distributions' flags.
+    std::tie(status, out) = shell("lintian --pedantic --fail-on error,warning,pedantic " + shellQuoted(deb) + " 2>&1");
     EXPECT_EQ(status, 0) << out;
+    EXPECT_EQ(out.find("hardening-"), std::string::npos) << out;
   }
 
   // The unpacked programs, with settings of the test's own. The package's

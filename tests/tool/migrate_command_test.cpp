@@ -101,7 +101,7 @@ TEST_F(MigrateTest, MapsEveryPathIntoANewQueueAndImportsTheSettings) {
   EXPECT_EQ(entryPath(migrated, 1, true), pictures + "/ding.wav");
   EXPECT_EQ(entryPath(migrated, 2), pictures + "/Summer/Sea.png");
   EXPECT_EQ(entryPath(migrated, 3), pictures + "/Caf\xC3\xA9.bmp");
-  EXPECT_EQ(entryPath(migrated, 4), pictures + "/gone.jpg");  // mapped, for when it is copied over
+  EXPECT_EQ(entryPath(migrated, 4), "C:\\My Pictures\\gone.jpg");  // kept, for a re-run once it is copied over
   auto h = queue::ReadHeaderRecord(migrated);
   EXPECT_EQ(trimBlanks(h->imageFolder), pictures + "/");
   EXPECT_EQ(trimBlanks(h->relinkFolder), pictures);
@@ -115,6 +115,64 @@ TEST_F(MigrateTest, MapsEveryPathIntoANewQueueAndImportsTheSettings) {
   EXPECT_EQ(setting(user, "QueueName"), migrated);
   EXPECT_EQ(setting(user, "SoundPath"), pictures);
   EXPECT_EQ(setting(user, "SCTime"), "12");
+}
+
+TEST_F(MigrateTest, ARunAgainAfterCopyingTheMissingPictureUpdatesTheMigratedQueue) {
+  const std::vector<std::string> args = {"--map", "C:\\My Pictures=" + pictures, "--settings", exportPath, queuePath};
+  ASSERT_EQ(run(args), 1) << err.str();
+  const std::string migrated = dir.file("My Pictures-migrated.qu2");
+  WriteText(pictures + "/gone.jpg", "x");
+  user.tree = {};
+  EXPECT_EQ(run(args), 0) << out.str() << err.str();
+  EXPECT_NE(out.str().find("brought up to date in " + migrated), std::string::npos) << out.str();
+  EXPECT_EQ(entryPath(migrated, 4), pictures + "/gone.jpg");
+  EXPECT_EQ(entryPath(migrated, 1), pictures + "/Summer/beach.jpg");
+  EXPECT_EQ(setting(user, "QueueName"), migrated);
+}
+
+// Runs that must write nothing at all: no queue, no setting.
+TEST_F(MigrateTest, ARunThatCannotBeDoneWritesNothing) {
+  struct Row {
+    const char* name;
+    std::string exportText;
+    std::string existingTarget;  // what is in NAME-migrated.qu2 before the run ("" for nothing)
+    const char* says;
+  };
+  const std::string header = "Windows Registry Editor Version 5.00\r\n\r\n";
+  const Row rows[] = {
+      {"an empty export", header, "", "holds no settings of Lumadex32"},
+      {"another program's export", header + "[HKEY_CURRENT_USER\\Software\\Other]\r\n\"A\"=\"1\"\r\n", "",
+       "holds no settings of Lumadex32"},
+      {"not an export", "this is no export\r\n[HKEY_CURRENT_USER\\x\r\n", "", "is not in the registry export format"},
+      {"the target holds another queue", ReadText(exportPath), "other", "is not a migration of this queue"},
+  };
+  for (const Row& r : rows) {
+    const std::string migrated = dir.file("My Pictures-migrated.qu2");
+    fs::remove(migrated);
+    if (!r.existingTarget.empty()) writeWindowsQueue(migrated, {{"C:\\Elsewhere\\x.jpg", ""}});
+    const std::string before = r.existingTarget.empty() ? "" : ReadText(migrated);
+    WriteText(exportPath, r.exportText);
+    user.tree = {};
+    EXPECT_EQ(run({"--map", "C:\\My Pictures=" + pictures, "--settings", exportPath, queuePath}), 2) << r.name;
+    EXPECT_NE((out.str() + err.str()).find(r.says), std::string::npos) << r.name << "\n" << out.str() << err.str();
+    EXPECT_TRUE(user.tree.keys.empty()) << r.name;
+    EXPECT_EQ(fs::exists(migrated) ? ReadText(migrated) : "", before) << r.name;
+  }
+}
+
+TEST_F(MigrateTest, OtherKeysOfAnExportAreReportedAndLeftAlone) {
+  WriteText(exportPath, ReadText(exportPath) +
+                            "\r\n[HKEY_CURRENT_USER\\Software\\Other Program]\r\n\"Colour\"=\"red\"\r\n"
+                            "\r\n[HKEY_LOCAL_MACHINE\\Software\\Halvoran\\Lumadex32]\r\n\"FilePath\"=\"C:\\\\x\"\r\n");
+  EXPECT_EQ(run({"--map", "C:\\My Pictures=" + pictures, "--settings", exportPath, queuePath}), 1) << err.str();
+  EXPECT_EQ(setting(user, "SCTime"), "12");
+  EXPECT_EQ(user.tree.keys.size(), 1u);
+  EXPECT_NE(out.str().find("left alone (not this program's): HKEY_CURRENT_USER\\Software\\Other Program"),
+            std::string::npos)
+      << out.str();
+  EXPECT_NE(out.str().find("left alone (not this program's): HKEY_LOCAL_MACHINE\\Software\\Halvoran\\Lumadex32"),
+            std::string::npos)
+      << out.str();
 }
 
 TEST_F(MigrateTest, ADryRunReportsAndWritesNothing) {
