@@ -308,7 +308,8 @@ SyncReport SyncQueue(QueueContext& ctx, const FollowSpec& spec, bool dryRun,
   }, &err);
   if (removal != EditOutcome::Done) {
     report.ok = false;
-    report.failure = err == EBUSY ? "the queue is busy" : "the queue could not be changed (" + std::string(std::strerror(err ? err : EIO)) + ")";
+    report.failure = err == EBUSY ? "the queue is busy"
+                                  : "the queue could not be changed (" + std::string(std::strerror(err ? err : EIO)) + ")";
     report.kept.clear();
     report.removed.clear();
     return report;
