@@ -71,6 +71,8 @@ class CommandDialogs {
   virtual void defaultOrigin() = 0;
   // The temporary files folder dialog.
   virtual void temporaryFolder() = 0;
+  // The follow-folders dialog; true when a sync in it changed the queue.
+  virtual bool followFolders() { return false; }
   // The about window.
   virtual void about() = 0;
   // The thumbnail browser, not modal.

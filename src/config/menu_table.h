@@ -32,7 +32,7 @@ inline constexpr const char* kHelpMenu = "&Help";
 inline constexpr const char* kHelpTopicsCaption = "&Help Topics";
 
 // clang-format off
-inline constexpr std::array<MenuRow, 30> kMenuRows = {{
+inline constexpr std::array<MenuRow, 31> kMenuRows = {{
   {kFileMenu, nullptr, "&Add Image File", "Ctrl+A", "addImage", MenuState::Enabled, false},
   {kFileMenu, nullptr, "&Edit Image", "Ctrl+E", "editImage", MenuState::Hidden, false},
   {kFileMenu, nullptr, "ReLink Image File", "", "relinkImage", MenuState::Disabled, false},
@@ -45,6 +45,7 @@ inline constexpr std::array<MenuRow, 30> kMenuRows = {{
   {kFileMenu, nullptr, "Clear Queue File", "", "clearQueue", MenuState::Enabled, false},
   {kFileMenu, nullptr, "Save Queue File As", "", "saveQueueAs", MenuState::Enabled, false},
   {kFileMenu, nullptr, "Delete Queue File", "", "deleteQueue", MenuState::Enabled, false},
+  {kFileMenu, nullptr, "Follow Folders\u2026", "", "followFolders", MenuState::Enabled, false},
   {kFileMenu, nullptr, "Temporary Files Folder", "", "tempFolder", MenuState::Enabled, false},
   {kFileMenu, nullptr, nullptr, "", "", MenuState::Enabled, false},
   {kFileMenu, nullptr, "E&xit", "", "exit", MenuState::Enabled, false},

@@ -27,25 +27,7 @@ PathParts split(const std::string& path) {
   return parts;
 }
 
-void fillNewEntry(QueueContext& ctx, const std::string& path) {
-  QueueEntry& e = ctx.state.entry;
-  e = QueueEntry{};
-  e.path = path;
-  e.tiled = toFlag16(ctx.newEntry.tiled);
-  e.fileTime = FileTime::none();
-  e.originX = ctx.newEntry.originX;
-  e.originY = ctx.newEntry.originY;
-  e.width = e.height = e.colorDepth = 0;
-  e.infoValid = 0;
-  e.resizeMethod = 3;
-  e.resizeTarget = 0;
-  e.fixedWidth = ctx.env.screenWidthPx;
-  e.fixedHeight = ctx.env.screenHeightPx;
-  e.soundChoice = 0;
-  e.soundFile.assign(layout::entry::SoundFile.size, ' ');
-  e.entryReserve.assign(layout::entry::EntryReserve.size, ' ');
-  e.thumbnail.fill(' ');
-}
+void fillNewEntry(QueueContext& ctx, const std::string& path) { ctx.state.entry = MakeNewEntry(ctx, path); }
 
 enum class Naming { Done, Abandoned, Failed };
 
@@ -91,6 +73,26 @@ bool isUntitled(const std::string& path) {
 }
 
 }  // namespace
+
+QueueEntry MakeNewEntry(const QueueContext& ctx, const std::string& path) {
+  QueueEntry e;
+  e.path = path;
+  e.tiled = toFlag16(ctx.newEntry.tiled);
+  e.fileTime = FileTime::none();
+  e.originX = ctx.newEntry.originX;
+  e.originY = ctx.newEntry.originY;
+  e.width = e.height = e.colorDepth = 0;
+  e.infoValid = 0;
+  e.resizeMethod = 3;
+  e.resizeTarget = 0;
+  e.fixedWidth = ctx.env.screenWidthPx;
+  e.fixedHeight = ctx.env.screenHeightPx;
+  e.soundChoice = 0;
+  e.soundFile.assign(layout::entry::SoundFile.size, ' ');
+  e.entryReserve.assign(layout::entry::EntryReserve.size, ' ');
+  e.thumbnail.fill(' ');
+  return e;
+}
 
 void ShowQueueFull(QueueContext& ctx) {
   ctx.ui().setPointer(Pointer::Normal);

@@ -19,6 +19,10 @@ enum AddResult : int { kAdded = -1, kNotAdded = 0, kAddFailed = 2 };
 // The "6,000 entries" message, with the normal pointer.
 void ShowQueueFull(QueueContext& ctx);
 
+// A new entry for `path` with the queue's defaults: the settings' origin,
+// the window's tiling, the screen as the fixed size, no sound of its own.
+QueueEntry MakeNewEntry(const QueueContext& ctx, const std::string& path);
+
 // Adds the file named by state.pathParts.fullPath at the end of the queue.
 // Returns kAdded, kNotAdded (queue full, file missing, path too long, or
 // the naming of an untitled queue abandoned) or kAddFailed.

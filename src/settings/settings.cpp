@@ -176,6 +176,7 @@ void LoadSaverSettings(const SettingsSource& src, const Environment& env, Settin
   // Pictures on every monitor (on unless switched off) and the slideshow keys.
   v.picturesOnEveryMonitor = toFlag16(JudgeSetWallpaper(own("PicturesOnEveryMonitor", "True")));
   v.slideshowKeys = toFlag16(JudgeSetWallpaper(own("SlideshowKeys", "False")));
+  v.syncFoldersAtStart = toFlag16(JudgeSetWallpaper(own("SyncFoldersAtStart", "False")));
 }
 
 namespace {

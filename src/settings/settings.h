@@ -47,6 +47,9 @@ struct SettingsValues {
   // The arrow, page and space keys step through the pictures and pause the
   // changes instead of ending the session.
   Flag16 slideshowKeys = 0;
+  // The saver brings a queue that follows folders up to date at its start,
+  // in the background.
+  Flag16 syncFoldersAtStart = 0;
   Int16 paintTarget = 0;  // 1 full screen, 2 hosted preview
 };
 

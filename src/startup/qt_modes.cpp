@@ -24,6 +24,7 @@
 #include "platform/session_lock.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
+#include "saver/sync_at_start.h"
 #include "saver/ui/preview_window.h"
 #include "saver/ui/saver_window.h"
 #include "startup/protection.h"
@@ -111,6 +112,8 @@ int QtModeRunner::runSaver() {
   std::unique_ptr<platform::guard::GuardClient> guard = std::move(guard_);
   const ProtectionPlan plan = plan_;
   StartMark("protection");
+  if (auto follow = saver::FoldersToSyncAtStart(reg_, state_.env, state_.settings))
+    saver::StartSyncInBackground(state_.env, *follow, state_.settings.defaultOriginX, state_.settings.defaultOriginY);
   std::unique_ptr<platform::SoundPlayer> sound = platform::MakeSystemSoundPlayer();
   platform::WallpaperOptions options;
   options.screenWidth = state_.env.screenWidthPx;

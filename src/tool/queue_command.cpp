@@ -12,6 +12,8 @@
 
 #include "common/text.h"
 #include "queue/editing.h"
+#include "queue/folder_sync.h"
+#include "queue/follow_store.h"
 #include "queue/header_repair.h"
 #include "queue/lifecycle.h"
 #include "queue/record_io.h"
@@ -34,7 +36,10 @@ constexpr const char* kUsage =
     "  remove PATH POS...       remove positions\n"
     "  move PATH FROM TO        move the image at FROM to TO\n"
     "  convert OLD.QUE NEW.QU2  convert an old-layout queue\n"
-    "  check PATH               check the slot bookkeeping\n";
+    "  check PATH               check the slot bookkeeping\n"
+    "  sync PATH [DIR...] [--recursive] [--types jpg,png,...] [--dry-run]\n"
+    "                           make the queue follow the pictures of folders\n"
+    "                           (no DIR: the folders it followed last time)\n";
 
 // Boxes answered without a person: messages go to the error stream,
 // questions are answered from a short script (No once it runs out).
@@ -81,6 +86,9 @@ std::string storedName(const std::string& stored) {
 
 struct Options {
   bool json = false;
+  bool recursive = false;
+  bool dryRun = false;
+  std::optional<std::string> types;
   int screenWidth = 1024;
   int screenHeight = 768;
   std::vector<std::string> words;
@@ -100,6 +108,10 @@ class Command {
   int run() {
     const std::string& cmd = opt_.words[0];
     const size_t n = opt_.words.size() - 1;
+    if (cmd != "sync" && (opt_.recursive || opt_.dryRun || opt_.types)) {
+      err_ << "lumadex-tool: --recursive, --types and --dry-run go with sync only\n" << kUsage;
+      return 2;
+    }
     if (cmd == "new" && n == 1) return cmdNew(opt_.words[1]);
     if (cmd == "info" && n == 1) return cmdInfo(opt_.words[1]);
     if (cmd == "list" && n == 1) return cmdList(opt_.words[1]);
@@ -108,6 +120,7 @@ class Command {
     if (cmd == "move" && n == 3) return cmdMove(opt_.words[1], opt_.words[2], opt_.words[3]);
     if (cmd == "convert" && n == 2) return cmdConvert(opt_.words[1], opt_.words[2]);
     if (cmd == "check" && n == 1) return cmdCheck(opt_.words[1]);
+    if (cmd == "sync" && n >= 1) return cmdSync(opt_.words[1], rest(2));
     err_ << "lumadex-tool: unknown command or wrong number of arguments: " << cmd << "\n" << kUsage;
     return 2;
   }
@@ -330,6 +343,69 @@ class Command {
     return problems.ok() ? 0 : 1;
   }
 
+  static void listJson(std::ostream& out, const char* name, const std::vector<std::string>& items) {
+    out << ",\"" << name << "\":[";
+    for (size_t i = 0; i < items.size(); ++i) out << (i ? "," : "") << JsonString(items[i]);
+    out << "]";
+  }
+
+  // Makes the queue follow folders: the ones given (remembered in the
+  // settings store), or the ones it followed last time.
+  int cmdSync(const std::string& path, const std::vector<std::string>& dirs) {
+    if (!registry_ && dirs.empty()) return fail("no folders given", 2);
+    const std::string queuePath = absolute(path);
+    q::FollowSpec spec;
+    if (dirs.empty()) {
+      auto stored = q::ReadFollowedFolders(*registry_, env_, queuePath);
+      if (!stored) return fail(path + " follows no folders yet; name them once: queue sync " + path + " DIR...", 2);
+      spec = *stored;
+      if (opt_.recursive) spec.recursive = true;
+      if (opt_.types) spec.types = q::ParseTypes(*opt_.types);
+    } else {
+      for (const std::string& d : dirs) {
+        std::string a = absolute(d);
+        while (a.size() > 1 && a.back() == '/') a.pop_back();
+        if (std::find(spec.folders.begin(), spec.folders.end(), a) == spec.folders.end()) spec.folders.push_back(a);
+      }
+      spec.recursive = opt_.recursive;
+      if (opt_.types) spec.types = q::ParseTypes(*opt_.types);
+    }
+    for (const std::string& t : spec.types)
+      if (!q::TypeWanted(q::FollowSpec{}, "." + t)) return fail("unknown picture type " + t, 2);
+    if (!openForEdit(path)) return 1;
+    auto ctx = context();
+    ctx.newEntry = newEntryDefaults();
+    const q::SyncReport r = q::SyncQueue(ctx, spec, opt_.dryRun);
+    if (r.ok && !opt_.dryRun && registry_ && !q::WriteFollowedFolders(*registry_, env_, queuePath, spec))
+      err_ << "lumadex-tool: the followed folders could not be remembered in the settings store\n";
+    if (opt_.json) {
+      out_ << "{\"dryRun\":" << (opt_.dryRun ? "true" : "false") << ",\"ok\":" << (r.ok ? "true" : "false");
+      listJson(out_, "added", r.added);
+      listJson(out_, "kept", r.kept);
+      listJson(out_, "removed", r.removed);
+      listJson(out_, "notFitted", r.notFitted);
+      listJson(out_, "tooLong", r.tooLong);
+      listJson(out_, "missingFolders", r.missingFolders);
+      out_ << ",\"notPictures\":" << r.notPictures << ",\"count\":"
+           << (opt_.dryRun ? static_cast<int>(r.kept.size() + r.added.size()) : state_.header.count) << "}\n";
+    } else {
+      for (const auto& f : r.added) out_ << "added\t" << f << "\n";
+      for (const auto& f : r.removed) out_ << "removed\t" << f << "\n";
+      for (const auto& f : r.notFitted) out_ << "not fitted\t" << f << "\n";
+      for (const auto& f : r.tooLong) out_ << "path too long\t" << f << "\n";
+      for (const auto& f : r.missingFolders) err_ << "lumadex-tool: folder " << f << " is not there; its entries are left alone\n";
+      out_ << (opt_.dryRun ? "would add " : "added ") << r.added.size() << ", kept " << r.kept.size() << ", "
+           << (opt_.dryRun ? "would remove " : "removed ") << r.removed.size();
+      if (r.notPictures > 0) out_ << "; " << r.notPictures << " files are not pictures";
+      out_ << "; queue holds " << (opt_.dryRun ? static_cast<int>(r.kept.size() + r.added.size()) : state_.header.count)
+           << "\n";
+      if (!r.notFitted.empty())
+        out_ << r.notFitted.size() << " pictures did not fit: a queue holds at most " << q::kMaxEntries << " entries\n";
+    }
+    if (!r.ok) return fail(r.failure);
+    return r.notFitted.empty() && r.tooLong.empty() ? 0 : 1;
+  }
+
   Options opt_;
   std::ostream& out_;
   std::ostream& err_;
@@ -359,6 +435,16 @@ int RunQueueCommand(const std::vector<std::string>& args, std::ostream& out, std
       }
       opt.screenWidth = *w;
       opt.screenHeight = *h;
+    } else if (a == "--recursive" || a == "-r") {
+      opt.recursive = true;
+    } else if (a == "--dry-run" || a == "-n") {
+      opt.dryRun = true;
+    } else if (a == "--types" || a.rfind("--types=", 0) == 0) {
+      if (a == "--types" && i + 1 >= args.size()) {
+        err << "lumadex-tool: --types wants a list, such as jpg,png\n";
+        return 2;
+      }
+      opt.types = a == "--types" ? args[++i] : a.substr(8);
     } else if (a == "--help" || a == "-h") {
       out << kUsage;
       return 0;

@@ -2,6 +2,7 @@
 // The thumbnail browser, the sound, delete and gamma dialogs and the small
 // windows on the offscreen platform.
 #include <QApplication>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QLineEdit>
@@ -12,6 +13,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/text.h"
 #include "config/queue_list.h"
 #include "config/ui/small_dialogs.h"
 #include "config/ui/sound_form.h"
@@ -19,6 +21,7 @@
 #include "imaging/store.h"
 #include "platform/recording_sound_player.h"
 #include "queue/context.h"
+#include "queue/follow_store.h"
 #include "queue/editing.h"
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
@@ -140,6 +143,63 @@ TEST_F(BrowserDialogs, TempFolderDialogStoresTheChosenFolderOrTheOneInUse) {
   none.change();
   none.accept();
   EXPECT_EQ(Setting(reg, "TempDirectory"), dir.file("t"));
+}
+
+TEST_F(BrowserDialogs, FollowFoldersDialogStoresTheFoldersAndSyncsNow) {
+  queueWithPicture(4, 4, imaging::Rgb{1, 2, 3}, "elsewhere.bmp");
+  std::filesystem::create_directories(dir.file("pics/sub"));
+  WriteBmp(dir.file("pics/IMG_10.bmp"), 2, 2, imaging::Rgb{9, 9, 9});
+  WriteBmp(dir.file("pics/IMG_2.bmp"), 2, 2, imaging::Rgb{9, 9, 9});
+  WriteBmp(dir.file("pics/sub/s.bmp"), 2, 2, imaging::Rgb{9, 9, 9});
+  std::string chosen = dir.file("pics/");
+  FollowFoldersDialog d(nullptr, services(), [&](QWidget*) { return chosen; });
+  d.show();
+  EXPECT_FALSE(Child<QPushButton>(&d, "syncNow")->isEnabled());  // no folder yet
+  EXPECT_TRUE(Child<QCheckBox>(&d, "followRecursive")->isChecked());
+  Child<QPushButton>(&d, "addFolder")->click();
+  Child<QPushButton>(&d, "addFolder")->click();  // the same folder once
+  ASSERT_EQ(d.folderList()->count(), 1);
+  EXPECT_EQ(d.folderList()->item(0)->text().toStdString(), dir.file("pics"));
+  Child<QCheckBox>(&d, "followRecursive")->setChecked(false);
+  Child<QCheckBox>(&d, "syncAtStart")->setChecked(true);
+  EXPECT_EQ(Setting(reg, "SyncFoldersAtStart"), "True");
+  EXPECT_EQ(values.syncFoldersAtStart, -1);
+  const auto stored = queue::ReadFollowedFolders(reg, env, env.queueFilePath);
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->folders, std::vector<std::string>{dir.file("pics")});
+  EXPECT_FALSE(stored->recursive);
+
+  Child<QPushButton>(&d, "syncNow")->click();
+  EXPECT_EQ(d.status()->text().toStdString(), "Added 2, kept 1, removed 0.");
+  EXPECT_TRUE(d.rules().queueChanged());
+  EXPECT_EQ(queue.header.count, 3);
+  auto e = queue::ReadEntryRecord(env.queueFilePath, queue::SlotOf(queue.header, 2));
+  ASSERT_TRUE(e);
+  EXPECT_EQ(trimBlanks(e->path), dir.file("pics/IMG_2.bmp"));
+
+  d.folderList()->setCurrentRow(0);
+  Child<QPushButton>(&d, "removeFolder")->click();
+  EXPECT_EQ(d.folderList()->count(), 0);
+  EXPECT_FALSE(queue::ReadFollowedFolders(reg, env, env.queueFilePath));
+}
+
+TEST_F(BrowserDialogs, AFollowFoldersSyncRefillsTheList) {
+  queueWithPicture(4, 4, imaging::Rgb{1, 2, 3}, "gone.bmp");
+  std::filesystem::remove(dir.file("gone.bmp"));
+  struct List : queue::QueueObserver {
+    std::vector<std::string> calls;
+    void emptyQueueList() override { calls.push_back("empty"); }
+    void showQueueLabel(const std::string& c) override { calls.push_back(c); }
+    void refillListIfShowing() override { calls.push_back("refill"); }
+  } list;
+  queue.listFilled = true;
+  FollowFoldersRules rules(reg, env, queue, values);
+  rules.addFolder(dir.path());
+  EXPECT_EQ(rules.syncNow(), "Added 0, kept 0, removed 1.");
+  ASSERT_TRUE(rules.queueChanged());
+  RefreshListAfterSync(list, queue, env.queueFilePath);
+  EXPECT_FALSE(queue.listFilled);
+  EXPECT_EQ(list.calls, (std::vector<std::string>{"empty", "Queue: show (0 Files)", "refill"}));
 }
 
 TEST_F(BrowserDialogs, SoundFormDefaultModeKeepsTheChosenFileAndWritesTheHeaderFlag) {

@@ -2,11 +2,13 @@
 // The queue subcommands of the command-line tool.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 
 #include "queue/record_io.h"
 #include "queue/records.h"
 #include "queue_fixture.h"
+#include "tool/json_text.h"
 #include "tool/queue_command.h"
 #include "platform/registry.h"
 
@@ -137,6 +139,75 @@ TEST(QueueTool, AddTakesTheNewEntryDefaults) {
   EXPECT_EQ(e->originX, 100);
   EXPECT_EQ(e->originY, 600);
   EXPECT_EQ(e->tiled, -1);
+}
+
+// Runs with a settings store, as the installed tool does.
+ToolRun runWith(const platform::Registry& reg, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunQueueCommand(args, out, err, &reg);
+  return {status, out.str(), err.str()};
+}
+
+TEST(QueueTool, SyncFollowsFoldersAndRepeatsTheLastSync) {
+  TempDir d;
+  platform::MemoryRegistryStore user, machine;
+  platform::Registry reg{user, machine};
+  const std::string q = d / "t.qu2";
+  std::filesystem::create_directories(d / "pics/sub");
+  for (const char* n : {"pics/IMG_10.bmp", "pics/IMG_2.bmp", "pics/sub/c.bmp"}) writeText(d / n, "BM");
+  writeText(d / "pics/fake.jpg", "not a picture");
+  ASSERT_EQ(run({"new", q}).status, 0);
+
+  // A dry run says what would change and changes nothing.
+  ToolRun dry = runWith(reg, {"sync", q, d / "pics", "--dry-run"});
+  EXPECT_EQ(dry.status, 0) << dry.err;
+  EXPECT_EQ(dry.out, "added\t" + (d / "pics/IMG_2.bmp") + "\nadded\t" + (d / "pics/IMG_10.bmp") +
+                         "\nwould add 2, kept 0, would remove 0; 1 files are not pictures; queue holds 2\n");
+  EXPECT_EQ(queue::ReadHeaderRecord(q)->count, 0);
+
+  ToolRun sync = runWith(reg, {"sync", q, d / "pics/", "--recursive"});
+  EXPECT_EQ(sync.status, 0) << sync.err;
+  EXPECT_NE(sync.out.find("added 3, kept 0, removed 0"), std::string::npos) << sync.out;
+
+  // The bare form repeats it with the folders remembered.
+  std::filesystem::remove(d / "pics/IMG_2.bmp");
+  writeText(d / "pics/sub/a.bmp", "BM");
+  ToolRun again = runWith(reg, {"--json", "sync", q});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(again.out, "{\"dryRun\":false,\"ok\":true,\"added\":[" + JsonString(d / "pics/sub/a.bmp") +
+                           "],\"kept\":[" + JsonString(d / "pics/IMG_10.bmp") + "," +
+                           JsonString(d / "pics/sub/c.bmp") + "],\"removed\":[" + JsonString(d / "pics/IMG_2.bmp") +
+                           "],\"notFitted\":[],\"tooLong\":[],\"missingFolders\":[],\"notPictures\":1,\"count\":3}\n");
+  EXPECT_EQ(run({"list", q}).out, "1\t2\t" + (d / "pics/IMG_10.bmp") + "\t-\t4\n2\t3\t" + (d / "pics/sub/c.bmp") +
+                                      "\t-\t4\n3\t1\t" + (d / "pics/sub/a.bmp") + "\t-\t4\n");
+}
+
+TEST(QueueTool, SyncRefusesWhatItCannotDo) {
+  TempDir d;
+  platform::MemoryRegistryStore user, machine;
+  platform::Registry reg{user, machine};
+  const std::string q = d / "t.qu2";
+  ASSERT_EQ(run({"new", q}).status, 0);
+  struct Row {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  } rows[] = {
+      {{"sync", q}, 2, "follows no folders yet"},
+      {{"sync", q, d.path(), "--types", "jpg,doc"}, 2, "unknown picture type doc"},
+      {{"sync", q, d.path(), "--types"}, 2, "--types wants a list"},
+      {{"sync", d / "none.qu2", d.path()}, 1, "no queue file"},
+      {{"list", q, "--recursive"}, 2, "go with sync only"},
+  };
+  for (const Row& r : rows) {
+    ToolRun t = runWith(reg, r.args);
+    EXPECT_EQ(t.status, r.status) << r.says;
+    EXPECT_NE(t.err.find(r.says), std::string::npos) << t.err;
+  }
+  // A folder that is not there is said.
+  ToolRun missing = runWith(reg, {"sync", q, d / "gone"});
+  EXPECT_EQ(missing.status, 0);
+  EXPECT_NE(missing.err.find("folder " + (d / "gone") + " is not there"), std::string::npos);
 }
 
 }  // namespace

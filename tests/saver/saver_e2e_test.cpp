@@ -19,6 +19,9 @@
 #include <vector>
 
 #include "platform/password.h"
+#include "queue/folder_sync.h"
+#include "queue/follow_store.h"
+#include "queue/record_io.h"
 #include "support/display_driver.h"
 #include "support/private_session_bus.h"
 #include "support/private_x_server.h"
@@ -512,6 +515,60 @@ TEST_F(SaverE2E, AnEmptyQueueEndsTheSaverAfterItsMessage) {
   xp->focus(shown[0]);
   xp->key(0xff0d);  // Return: OK
   EXPECT_TRUE(endsWithin(5s)) << "the saver stayed after its message";
+}
+
+// A queue that follows a folder: what a sync put in is shown, and a picture
+// added to the folder later is taken in by the sync at the saver's start,
+// in the background while the first picture is up, and shown next time.
+TEST_F(SaverE2E, AQueueThatFollowsAFolderTakesInNewPicturesAtTheStart) {
+  const std::string pics = dir.file("pics");
+  std::filesystem::create_directories(pics);
+  auto writePicture = [&](const std::string& name, Rgb c) {
+    auto bytes = imaging::StoreBmp(lumadex::testing::SolidPicture(200, 150, c));
+    ASSERT_TRUE(bytes);
+    lumadex::testing::WriteText(pics + "/" + name, std::string(bytes->begin(), bytes->end()));
+  };
+  writePicture("IMG_1.bmp", {220, 20, 20});
+  const std::string q = emptyQueue();
+  const queue::FollowSpec spec{{pics}, false, {}};
+  {
+    Environment env;
+    env.screenWidthPx = static_cast<Int16>(xp->width());
+    env.screenHeightPx = static_cast<Int16>(xp->height());
+    env.queueFilePath = q;
+    queue::QueueState state;
+    platform::ScriptedDialogs boxes;
+    queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
+    ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
+    ASSERT_EQ(queue::SyncQueue(ctx, spec, false).added.size(), 1u);
+    ASSERT_TRUE(queue::EditHeader(state, q, [](queue::QueueHeader& h, queue::RecordFile&) {
+                  h.order = 1;
+                  h.smallMethod = h.largeMethod = 2;  // each at its own size
+                  return true;
+                }) == queue::EditOutcome::Done);
+    platform::FileRegistryStore user(lumadex::testing::UserStorePath(dir), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    ASSERT_TRUE(queue::WriteFollowedFolders(reg, env, q, spec));
+  }
+  set("QueueName", q);
+  set("SCTime", "1");
+  set("SyncFoldersAtStart", "True");
+  writePicture("IMG_2.bmp", {230, 220, 30});
+
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  EXPECT_TRUE(Within(10s, [&] {
+    auto h = queue::ReadHeaderRecord(q);
+    return h && h->count == 2;
+  })) << "the sync at the start did not take the new picture in";
+  xp->key('a');
+  ASSERT_TRUE(endsWithin(5s));
+
+  start();
+  EXPECT_TRUE(centreBecomes({230, 220, 30}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  xp->key('a');
+  EXPECT_TRUE(endsWithin(5s));
 }
 
 TEST_F(SaverE2E, AnUndecodableFirstPictureIsFollowedByTheNext) {

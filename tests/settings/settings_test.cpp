@@ -132,16 +132,20 @@ TEST_F(SettingsTest, FlagRulesDiffer) {
 }
 
 TEST_F(SettingsTest, MonitorAndSlideshowFlags) {
-  // Pictures on every monitor unless switched off; the slideshow keys only
-  // when switched on. Both read like "SetWallpaper".
+  // Pictures on every monitor unless switched off; the slideshow keys and
+  // the sync of followed folders at start only when switched on. All read
+  // like "SetWallpaper".
   SettingsValues v = load();
   EXPECT_EQ(v.picturesOnEveryMonitor, -1);
   EXPECT_EQ(v.slideshowKeys, 0);
+  EXPECT_EQ(v.syncFoldersAtStart, 0);
   struct Row { const char* text; bool on; };
   for (Row r : {Row{"True", true}, {"False", false}, {"1", true}, {"0", false}, {"yes", true}, {"junk", false}}) {
     own("PicturesOnEveryMonitor", r.text);
     own("SlideshowKeys", r.text);
+    own("SyncFoldersAtStart", r.text);
     v = load();
+    EXPECT_EQ(v.syncFoldersAtStart != 0, r.on) << r.text;
     EXPECT_EQ(v.picturesOnEveryMonitor != 0, r.on) << r.text;
     EXPECT_EQ(v.slideshowKeys != 0, r.on) << r.text;
   }

@@ -294,6 +294,9 @@ void ConfigWindow::wireCommands() {
       {"saveQueueAs", [&c] { c.saveQueueAsCommand(); }},
       {"deleteQueue", [&c] { c.deleteQueueCommand(); }},
       {"tempFolder", [&c] { c.temporaryFolder(); }},
+      {"followFolders", [this, &c] {
+         if (s_.commandDialogs->followFolders()) RefreshListAfterSync(c, queueCtx_.state, s_.env.queueFilePath);
+       }},
       {"exit", [&c] { c.exit(); }},
       {"defaultResize", [&c] { c.defaultResizeOptions(); }},
       {"resizeSelected", [&c] { c.resizeSelectedCommand(); }},

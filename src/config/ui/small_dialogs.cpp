@@ -4,6 +4,10 @@
 
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QDialogButtonBox>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -223,6 +227,112 @@ void TempFolderDialog::accept() {
   s_.env.tempDirectory = TempFolderAfterOk(working_, s_.env.tempDirectory);
   settings::WriteOwnSetting(s_.registry, s_.env, "TempDirectory", s_.env.tempDirectory);
   QDialog::accept();
+}
+
+// ---- Follow Folders ----------------------------------------------------------
+
+FollowFoldersDialog::FollowFoldersDialog(QWidget* parent, DialogServices services,
+                                         std::function<std::string(QWidget*)> chooseFolder)
+    : QDialog(parent), rules_(services.registry, services.env, services.queue, services.values),
+      choose_(std::move(chooseFolder)) {
+  setObjectName("FollowFolders");
+  setWindowTitle("Follow Folders");
+  auto* column = new QVBoxLayout(this);
+  auto* intro = new QLabel("The queue takes the pictures of these folders: new ones are added at the end, "
+                           "and images whose files are gone are removed.", this);
+  intro->setWordWrap(true);
+  column->addWidget(intro);
+  list_ = new QListWidget(this);
+  list_->setObjectName("followedFolders");
+  list_->setAccessibleName("Followed folders");
+  column->addWidget(list_);
+  auto* row = new QHBoxLayout;
+  auto* add = new QPushButton("&Add Folder...", this);
+  add->setObjectName("addFolder");
+  add->setAccessibleName("Add Folder");
+  remove_ = new QPushButton("&Remove Folder", this);
+  remove_->setObjectName("removeFolder");
+  remove_->setAccessibleName("Remove Folder");
+  row->addWidget(add);
+  row->addWidget(remove_);
+  row->addStretch();
+  column->addLayout(row);
+  recursive_ = new QCheckBox("Include &sub-folders", this);
+  recursive_->setObjectName("followRecursive");
+  recursive_->setAccessibleName("Include sub-folders");
+  recursive_->setChecked(rules_.recursive());
+  column->addWidget(recursive_);
+  atStart_ = new QCheckBox("Sync when the screen saver &starts", this);
+  atStart_->setObjectName("syncAtStart");
+  atStart_->setAccessibleName("Sync when the screen saver starts");
+  atStart_->setChecked(rules_.syncAtStart());
+  column->addWidget(atStart_);
+  status_ = new QLabel(this);
+  status_->setObjectName("syncStatus");
+  status_->setWordWrap(true);
+  column->addWidget(status_);
+  auto* buttons = new QDialogButtonBox(this);
+  sync_ = buttons->addButton("Sync &now", QDialogButtonBox::ActionRole);
+  sync_->setObjectName("syncNow");
+  sync_->setAccessibleName("Sync now");
+  QPushButton* close = buttons->addButton(QDialogButtonBox::Close);
+  close->setObjectName("closeFollow");
+  close->setAccessibleName("Close");
+  column->addWidget(buttons);
+  connect(add, &QPushButton::clicked, this, [this] { addFolder(); });
+  connect(remove_, &QPushButton::clicked, this, [this] { removeFolder(); });
+  connect(sync_, &QPushButton::clicked, this, [this] { syncNow(); });
+  connect(close, &QPushButton::clicked, this, &QDialog::accept);
+  connect(recursive_, &QCheckBox::toggled, this, [this](bool on) { rules_.setRecursive(on); });
+  connect(atStart_, &QCheckBox::toggled, this, [this](bool on) { rules_.setSyncAtStart(on); });
+  connect(list_, &QListWidget::currentRowChanged, this, [this] { showFolders(); });
+  showFolders();
+  resize(sizeHint().expandedTo(QSize(fontMetrics().averageCharWidth() * 60, fontMetrics().height() * 18)));
+}
+
+void FollowFoldersDialog::showFolders() {
+  const int current = list_->currentRow();
+  if (list_->count() != static_cast<int>(rules_.folders().size())) {
+    QSignalBlocker quiet(list_);
+    list_->clear();
+    for (const std::string& f : rules_.folders()) list_->addItem(QString::fromStdString(f));
+    list_->setCurrentRow(std::min(current, list_->count() - 1));
+  }
+  remove_->setEnabled(list_->currentRow() >= 0);
+  sync_->setEnabled(rules_.canSync());
+  if (!rules_.storeError().empty()) status_->setText(QString::fromStdString(rules_.storeError()));
+}
+
+void FollowFoldersDialog::addFolder() {
+  if (!choose_) return;
+  const std::string folder = choose_(this);
+  if (rules_.addFolder(folder)) {
+    showFolders();
+    list_->setCurrentRow(list_->count() - 1);
+  }
+}
+
+void FollowFoldersDialog::removeFolder() {
+  if (rules_.removeFolder(list_->currentRow())) {
+    list_->clear();
+    showFolders();
+  }
+}
+
+void FollowFoldersDialog::syncNow() {
+  sync_->setEnabled(false);
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  const std::string summary = rules_.syncNow([this](int looked) {
+    status_->setText(QString::fromStdString(SyncProgressText(looked)));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  });
+  QApplication::restoreOverrideCursor();
+  status_->setText(QString::fromStdString(summary));
+  showFolders();
+}
+
+std::string ChooseFollowedFolder(QWidget* owner) {
+  return QFileDialog::getExistingDirectory(owner, "Choose a folder of pictures to follow").toStdString();
 }
 
 // ---- Message window ----------------------------------------------------------

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -16,6 +18,7 @@
 
 #include <functional>
 
+#include "config/follow_folders_rules.h"
 #include "config/small_dialog_rules.h"
 #include "config/ui/dialog_services.h"
 
@@ -85,6 +88,35 @@ class TempFolderDialog : public QDialog {
 // The desktop's folder browser titled for the temporary folder.
 std::string ChooseTempFolder(QWidget* owner);
 inline constexpr const char* kTempFolderBrowserTitle = "Choose a folder to keep Ostrel32.BMP in";
+
+// "Follow Folders": the folders the current queue follows, sub-folders or
+// not, "Sync now" and the option to sync at the saver's start. Its rules
+// live in config/follow_folders_rules.h.
+class FollowFoldersDialog : public QDialog {
+ public:
+  // `chooseFolder` is the desktop's folder browser (empty on cancel).
+  FollowFoldersDialog(QWidget* parent, DialogServices services, std::function<std::string(QWidget*)> chooseFolder);
+  FollowFoldersRules& rules() { return rules_; }
+  QListWidget* folderList() const { return list_; }
+  QLabel* status() const { return status_; }
+  void addFolder();
+  void removeFolder();
+  void syncNow();
+
+ private:
+  void showFolders();
+  FollowFoldersRules rules_;
+  std::function<std::string(QWidget*)> choose_;
+  QListWidget* list_;
+  QCheckBox* recursive_;
+  QCheckBox* atStart_;
+  QPushButton* remove_;
+  QPushButton* sync_;
+  QLabel* status_;
+};
+
+// The desktop's folder browser titled for a folder to follow.
+std::string ChooseFollowedFolder(QWidget* owner);
 
 class MessageWindow : public QDialog {
  public:

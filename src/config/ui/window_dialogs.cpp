@@ -65,6 +65,13 @@ void WindowCommandDialogs::temporaryFolder() {
   dialog.exec();
 }
 
+bool WindowCommandDialogs::followFolders() {
+  if (!services) return false;
+  FollowFoldersDialog dialog(parent_, services(), ChooseFollowedFolder);
+  dialog.exec();
+  return dialog.rules().queueChanged();
+}
+
 void WindowCommandDialogs::about() {
   AboutWindow window(thumbnails_ ? static_cast<QWidget*>(thumbnails_.data()) : parent_);
   window.exec();

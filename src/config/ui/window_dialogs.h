@@ -38,6 +38,7 @@ class WindowCommandDialogs : public CommandDialogs {
   bool askGamma() override;
   void defaultOrigin() override;
   void temporaryFolder() override;
+  bool followFolders() override;
   void about() override;
   void showThumbnails() override;
   void showMessageWindow(const std::string& text) override;
