@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/preparation.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <new>
 #include <thread>
 
+#include "common/regular_file.h"
 #include "common/text.h"
 #include "imaging/color_reduce.h"
 #include "imaging/decode_by_content.h"
@@ -37,7 +37,7 @@ constexpr int kCallbackLines = 25;
 constexpr int kThumbnailBytes = 4000;
 // Larger files than this are not read into memory (no picture the limits
 // allow needs more).
-constexpr off_t kMaxFileBytes = off_t{1} << 30;
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 // Files are read in pieces of this size, with events let through between
 // them: a piece takes well under 100 ms even from a slow disk.
 constexpr size_t kReadPiece = size_t{1} << 20;
@@ -209,30 +209,23 @@ FileRead ReadImageFileBytes(const std::string& path) { return ReadImageFileBytes
 
 FileRead ReadImageFileBytes(const std::string& path, const std::function<bool()>& keepGoing) {
   FileRead out;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    out.error = queue::FileErrorNumberFromErrno(errno);
+  RegularFile file = RegularFile::open(path);
+  if (!file.isOpen()) {
+    // A FIFO, a socket or a device is no picture: the missing-file message.
+    out.error = file.notRegular() ? 53 : queue::FileErrorNumberFromErrno(file.error());
     return out;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    out.error = 53;
-    return out;
-  }
-  if (st.st_size > kMaxFileBytes) {
-    ::close(fd);
+  if (file.size() > kMaxFileBytes) {
     out.error = ErrorNumber(ImageError::kNoMemory);
     return out;
   }
   // Fresh memory for a big file costs a page fault per 4 KB; in huge pages
   // a photo of several megabytes takes a handful.
-  const size_t size = static_cast<size_t>(st.st_size);
+  const size_t size = static_cast<size_t>(file.size());
   constexpr size_t kHuge = size_t{2} << 20;
   const size_t capacity = size >= kHuge / 2 ? (size + kHuge - 1) / kHuge * kHuge : std::max<size_t>(size, 1);
   void* raw = capacity >= kHuge ? std::aligned_alloc(kHuge, capacity) : std::malloc(capacity);
   if (!raw) {
-    ::close(fd);
     out.error = 7;
     return out;
   }
@@ -246,17 +239,15 @@ FileRead ReadImageFileBytes(const std::string& path, const std::function<bool()>
       out.error = ErrorNumber(ImageError::kBrokenOff);
       break;
     }
-    ssize_t n = ::read(fd, out.storage.get() + got, std::min(size - got, kReadPiece));
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = file.read(out.storage.get() + got, std::min(size - got, kReadPiece));
     if (n < 0) {
-      out.error = queue::FileErrorNumberFromErrno(errno);
+      out.error = queue::FileErrorNumberFromErrno(file.error());
       break;
     }
     if (n == 0) break;  // the file shrank meanwhile: decode what is there
     got += static_cast<size_t>(n);
   }
   out.bytes = std::span<const std::uint8_t>(out.storage.get(), got);
-  ::close(fd);
   return out;
 }
 
