@@ -63,6 +63,24 @@ void stopSeen(PrepareContext& ctx) {
   if (ctx.work.saverWindowLoaded && ctx.unloadSaverWindow) ctx.unloadSaverWindow();
 }
 
+// Ordinary photographs, up to 24 megapixels, are decoded whatever the
+// screen.
+constexpr std::uint64_t kPhotoPixels = std::uint64_t{24} << 20;
+
+}  // namespace
+
+Limits DecodeLimits(const PrepareContext& ctx) {
+  Limits l = ctx.limits;
+  const std::uint64_t screen = static_cast<std::uint64_t>(std::max<int>(ctx.env.screenWidthPx, 1)) *
+                               static_cast<std::uint64_t>(std::max<int>(ctx.env.screenHeightPx, 1)) *
+                               Image::kBytesPerPixel;
+  l.maxDecodeBytes = std::min(l.maxDecodeBytes, 4 * screen);
+  l.alwaysDecodedPixels = std::max(l.alwaysDecodedPixels, kPhotoPixels);
+  return l;
+}
+
+namespace {
+
 // The formats whose pictures are commonly large report progress, so that
 // the saver can end during a long decode.
 bool withCallbacks(int format) {
@@ -186,7 +204,7 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
       if (auto target = scaleFor(info->width, info->height))
         return decodeBesideFit(ctx, file.bytes, *target, info->width, info->height, fitFor, *fitted);
     }
-    return decodeBytes(file.bytes, ctx.limits, progress, scaleFor);
+    return decodeBytes(file.bytes, DecodeLimits(ctx), progress, scaleFor);
   }();
   w.repaintHeld = true;
   if (callbacks) --w.callbackDepth;
@@ -269,7 +287,7 @@ int LoadImageDirect(PrepareContext& ctx, Picbuf& buffer, const std::string& path
   if (ctx.work.callbackDepth > 0 || ctx.work.stopRequested) return 0;
   FileRead file = ReadImageFileBytes(path);
   if (file.error != 0) return file.error;
-  DecodeResult r = decodeBytes(file.bytes, ctx.limits, {}, {});
+  DecodeResult r = decodeBytes(file.bytes, DecodeLimits(ctx), {}, {});
   if (!r) return r.errorNumber();
   setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
   return 0;
@@ -283,7 +301,7 @@ int LoadImageForThumbnail(PrepareContext& ctx, Picbuf& buffer, const std::string
     ThumbSize t = ThumbnailSize(w, h);
     return JpegTarget{t.width, t.height};
   };
-  DecodeResult r = decodeBytes(file.bytes, ctx.limits, {}, scaleFor);
+  DecodeResult r = decodeBytes(file.bytes, DecodeLimits(ctx), {}, scaleFor);
   if (!r) return r.errorNumber();
   setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
   return 0;

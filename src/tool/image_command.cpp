@@ -189,8 +189,10 @@ int prepare(const std::string& file, const std::string& outPath, const PrepareOp
   imaging::PrepareContext ctx = p.context();
   if (!imaging::PrepareNextImage(ctx, slot)) {
     imaging::FileRead r = imaging::ReadImageFileBytes(file);
+    // The cause, found again under the limits the preparation had.
     imaging::DecodeResult d = r.error ? imaging::DecodeResult(imaging::ImageError::kCorrupt)
-                                      : imaging::DecodeByContent(r.bytes, imaging::Limits{}, {}, imaging::IcoContentDecoders());
+                                      : imaging::DecodeByContent(r.bytes, imaging::DecodeLimits(ctx), {},
+                                                                 imaging::IcoContentDecoders());
     return fail(err, r.error ? r.error : (d ? imaging::ErrorNumber(imaging::ImageError::kCorrupt) : d.errorNumber()),
                 file);
   }

@@ -508,6 +508,20 @@ TEST_F(PreparationTest, AFifoInPlaceOfAPictureIsAReadErrorInEveryLoad) {
   EXPECT_FALSE(work.preparing);
 }
 
+// On this 640 x 480 screen a JPEG XL picture of 8000 x 8000 would cost far
+// more than four screen buffers: refused with the memory error. A photo of
+// 6 megapixels costs more than that too, but photographs are decoded.
+TEST_F(PreparationTest, AJpegXlBombIsRefusedWithTheMemoryErrorAndAPhotoIsNot) {
+  queue::test::writeFile(world.dir / "bomb.jxl", testing::MakeJxlUpsampled(8000, 8000, 8));
+  queue::test::writeFile(world.dir / "photo.jxl", testing::MakeJxlUpsampled(3000, 2000, 4));
+  PrepareContext c = ctx();
+  EXPECT_EQ(LoadImageDirect(c, working, world.dir / "bomb.jxl", kFormatJxl), ErrorNumber(ImageError::kNoMemory));
+  EXPECT_EQ(working.contents(), 0);
+  EXPECT_EQ(LoadImageDirect(c, working, world.dir / "photo.jxl", kFormatJxl), 0);
+  ASSERT_EQ(working.contents(), 1);
+  EXPECT_EQ(working.picture().width, 3000);
+}
+
 TEST_F(PreparationTest, WriteBackKeepsAnEditMadeMeanwhile) {
   int slot = addJpeg("photo.jpg", 320, 200);
   // While the picture loads, the configuration window moves the picture.
