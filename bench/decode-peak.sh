@@ -54,7 +54,7 @@ if [ ! -f bomb.heic ]; then
 fi
 
 bound_mb() { echo $(( (4 * SW * SH * 4 + $(stat -c %s "$1")) / 1048576 )); }
-printf '%-22s %10s %10s %10s  %s\n' picture "file KB" "peak MB" "bound MB" result
+printf '%-22s %10s %10s %10s  %s\n' picture "file bytes" "peak MB" "bound MB" result
 for f in p12.jxl p12-lossless.jxl p12.avif p12.heic p24.jxl p24-lossless.jxl p24.avif p24.heic \
          bomb.jxl bomb.avif bomb.heic; do
   set +e
@@ -63,9 +63,15 @@ for f in p12.jxl p12-lossless.jxl p12.avif p12.heic p24.jxl p24-lossless.jxl p24
   status=$?
   set -e
   result=prepared
+  peak=$(($(tail -n1 out/peak) / 1024))
+  bound=$(bound_mb "$f")
   if [ $status -ne 0 ]; then
     grep -q "too low on memory" out/err && result="refused: memory" || result="failed: $(head -c 80 out/err)"
   fi
-  printf '%-22s %10d %10d %10s  %s\n' "$f" $(($(stat -c %s "$f") / 1024)) $(($(tail -n1 out/peak) / 1024)) \
-    "$(bound_mb "$f")" "$result"
+  case "$f:$result" in
+    p*:prepared) verdict="met (a photograph: decoded whatever the bound)" ;;
+    *:prepared|*:refused*) [ "$peak" -le "$bound" ] && verdict=met || verdict="NOT met" ;;
+    *) verdict="NOT met" ;;
+  esac
+  printf '%-22s %10d %10d %10s  %s, %s\n' "$f" "$(stat -c %s "$f")" "$peak" "$bound" "$result" "$verdict"
 done
