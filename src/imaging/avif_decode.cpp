@@ -89,6 +89,25 @@ ImageInfo InfoOf(const avifDecoder& dec) {
   return info;
 }
 
+// The peak of a decode, in bytes for each pixel: the AV1 decoder's frame
+// (Y, U and V at the file's depth and chroma, and alpha), taken twice for
+// the decoder's own working copies, then the picture (4 bytes), and for
+// deep pictures the 16-bit RGBA rows converted before rounding (8 bytes).
+std::uint64_t AvifPeakBytesPerPixel(const avifDecoder& dec) {
+  const avifImage& img = *dec.image;
+  const std::uint64_t sample = img.depth > 8 ? 2 : 1;
+  std::uint64_t quarters = 4;  // luma, in quarters of a sample a pixel
+  switch (img.yuvFormat) {
+    case AVIF_PIXEL_FORMAT_YUV444: quarters += 8; break;
+    case AVIF_PIXEL_FORMAT_YUV422: quarters += 4; break;
+    case AVIF_PIXEL_FORMAT_YUV420: quarters += 2; break;
+    default: break;
+  }
+  if (dec.alphaPresent) quarters += 4;
+  const std::uint64_t frame = (sample * quarters + 3) / 4;
+  return 2 * frame + Image::kBytesPerPixel + (img.depth > 8 ? 8 : 0);
+}
+
 }  // namespace
 
 bool ProbeAvif(std::span<const std::uint8_t> data) { return HasIsoBrand(data, kBrands); }
@@ -104,6 +123,9 @@ DecodeResult DecodeAvif(std::span<const std::uint8_t> data, const Limits& limits
   Decoder dec;
   if (ImageError e = OpenAvif(data, limits, dec); e != ImageError::kNone) return e;
   const ImageInfo info = InfoOf(*dec);
+  if (ImageError e = CheckDecodeMemory(info.width, info.height, AvifPeakBytesPerPixel(*dec), limits);
+      e != ImageError::kNone)
+    return e;
   if (avifResult r = avifDecoderNextImage(dec.get()); r != AVIF_RESULT_OK) return ErrorOf(r, data);
   const avifImage& frame = *dec->image;
   DecodeResult img = AllocateImage(

@@ -102,6 +102,12 @@ std::optional<CodedColour> CodedOf(heif_image_handle* h) {
   return c;
 }
 
+// The peak of a decode, in bytes for each pixel: the HEVC decoder's frame
+// and libheif's copy of it (Y, U and V at 4:2:0, as cameras write them:
+// 3 bytes, or 6 when deep), the R, G, B, A rows libheif converts them to
+// (4 bytes, or 8), and the picture (4), with a byte to spare.
+std::uint64_t HeifPeakBytesPerPixel(bool deep) { return deep ? 6 + 8 + 4 + 2 : 3 + 4 + 4 + 1; }
+
 }  // namespace
 
 bool ProbeHeif(std::span<const std::uint8_t> data) { return HasIsoBrand(data, kBrands); }
@@ -117,6 +123,9 @@ DecodeResult DecodeHeif(std::span<const std::uint8_t> data, const Limits& limits
   HeifFile f;
   if (ImageError e = OpenHeif(data, limits, f); e != ImageError::kNone) return e;
   const bool deep = f.info.colorDepth > 8 * (f.alpha ? 4 : 3);
+  if (ImageError e = CheckDecodeMemory(f.info.width, f.info.height, HeifPeakBytesPerPixel(deep), limits);
+      e != ImageError::kNone)
+    return e;
   const heif_chroma chroma = !deep ? heif_chroma_interleaved_RGBA
                              : std::endian::native == std::endian::little ? heif_chroma_interleaved_RRGGBBAA_LE
                                                                           : heif_chroma_interleaved_RRGGBBAA_BE;

@@ -57,10 +57,20 @@ struct ImageInfo {
 // The caller's limits. A picture wider or higher than the maximum side, or
 // with more pixels than the budget, is refused before anything is allocated.
 // The default budget, 64 megapixels, is 256 MB of decoded picture.
+//
+// The formats whose libraries decode only whole frames at full size (JPEG
+// XL, AVIF, HEIF) cost several times the picture's bytes at their peak: the
+// library's own frame buffers and the picture. maxDecodeBytes bounds that
+// peak; such a picture is refused with kNoMemory when its decode would go
+// beyond it, before the library decodes a pixel. Pictures of at most
+// alwaysDecodedPixels pixels (ordinary photographs) are decoded whatever
+// the budget says.
 struct Limits {
   int maxWidth = 32767;
   int maxHeight = 32767;
   std::uint64_t maxPixels = 64ull * 1024 * 1024;
+  std::uint64_t maxDecodeBytes = UINT64_MAX;
+  std::uint64_t alwaysDecodedPixels = 0;
 };
 
 }  // namespace lumadex::imaging

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "imaging/jxl.h"
@@ -21,7 +22,6 @@ using Decoder = std::unique_ptr<JxlDecoder, DecoderDeleter>;
 // What the header says, upright.
 struct JxlFacts {
   ImageInfo info;
-  int bits = 8;
   bool alpha = false;
 };
 
@@ -30,7 +30,6 @@ JxlFacts FactsOf(const JxlBasicInfo& b) {
   int w = static_cast<int>(std::min<std::uint32_t>(b.xsize, INT32_MAX));
   int h = static_cast<int>(std::min<std::uint32_t>(b.ysize, INT32_MAX));
   if (b.orientation >= JXL_ORIENT_TRANSPOSE) std::swap(w, h);
-  f.bits = static_cast<int>(std::clamp<std::uint32_t>(b.bits_per_sample, 1, 16));
   f.alpha = b.alpha_bits != 0;
   const int channels = static_cast<int>(b.num_color_channels) + (f.alpha ? 1 : 0);
   f.info = ImageInfo{w, h, static_cast<int>(b.bits_per_sample) * channels};
@@ -61,13 +60,21 @@ std::vector<std::uint8_t> DataProfile(const JxlDecoder* dec) {
   return icc;
 }
 
-// Runs libjxl up to the first full frame (or only the header). Nothing the
-// size of the picture is allocated before the header's size has passed
-// the limits.
+// libjxl's peak for a frame, in bytes for each pixel, with the picture it
+// writes into: measured from 4 (a frame upsampled by 8) to 6.6 (a lossy
+// photograph) at 12 and 64 megapixels by bench/decode-peak.sh.
+constexpr std::uint64_t kJxlPeakBytesPerPixel = 8;
+
+// Runs libjxl up to the first full frame (or only the header). libjxl
+// writes R, G, B, A bytes straight into the picture, which has the same
+// size and stride, and the rows are turned to B, G, R, A in place: no
+// frame-sized buffer beside the picture. Nothing the size of the picture
+// is allocated before the header's size has passed the limits and the
+// decode's peak the memory budget.
 struct JxlJob {
   JxlFacts facts;
-  std::vector<std::uint8_t> rgba;
   std::vector<std::uint8_t> icc;
+  DecodeResult picture = ImageError::kCorrupt;
 };
 
 ImageError RunJxl(std::span<const std::uint8_t> data, const Limits& limits, bool headerOnly, JxlJob& job) {
@@ -78,7 +85,8 @@ ImageError RunJxl(std::span<const std::uint8_t> data, const Limits& limits, bool
   if (!headerOnly) events |= JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE;
   if (JxlDecoderSubscribeEvents(dec.get(), events) != JXL_DEC_SUCCESS) return ImageError::kCorrupt;
   if (JxlDecoderSetInput(dec.get(), data.data(), data.size()) != JXL_DEC_SUCCESS) return ImageError::kCorrupt;
-  JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  // Deep samples come as bytes too: libjxl rounds them to the nearest level.
+  const JxlPixelFormat format{4, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
   for (;;) {
     const JxlDecoderStatus s = JxlDecoderProcessInput(dec.get());
     switch (s) {
@@ -90,37 +98,49 @@ ImageError RunJxl(std::span<const std::uint8_t> data, const Limits& limits, bool
             e != ImageError::kNone)
           return e;
         if (headerOnly) return ImageError::kNone;
-        if (job.facts.bits > 8) format.data_type = JXL_TYPE_UINT16;
+        if (ImageError e =
+                CheckDecodeMemory(job.facts.info.width, job.facts.info.height, kJxlPeakBytesPerPixel, limits);
+            e != ImageError::kNone)
+          return e;
         break;
       }
       case JXL_DEC_COLOR_ENCODING:
         job.icc = DataProfile(dec.get());
         break;
       case JXL_DEC_NEED_IMAGE_OUT_BUFFER: {
+        if (job.picture) return ImageError::kCorrupt;  // a second frame before the first was done
         std::size_t size = 0;
         if (JxlDecoderImageOutBufferSize(dec.get(), &format, &size) != JXL_DEC_SUCCESS) return ImageError::kCorrupt;
-        const std::size_t expected = static_cast<std::size_t>(job.facts.info.width) * job.facts.info.height *
-                                     (format.data_type == JXL_TYPE_UINT16 ? 8 : 4);
-        if (size != expected) return ImageError::kCorrupt;
-        try {
-          job.rgba.resize(size);
-        } catch (const std::bad_alloc&) {
-          return ImageError::kNoMemory;
-        }
-        if (JxlDecoderSetImageOutBuffer(dec.get(), &format, job.rgba.data(), size) != JXL_DEC_SUCCESS)
+        job.picture = AllocateImage(job.facts.info);
+        if (!job.picture) return job.picture.error();
+        std::vector<std::uint8_t>& pixels = job.picture->pixels;
+        if (size != pixels.size()) return ImageError::kCorrupt;
+        if (JxlDecoderSetImageOutBuffer(dec.get(), &format, pixels.data(), size) != JXL_DEC_SUCCESS)
           return ImageError::kCorrupt;
         break;
       }
-      case JXL_DEC_FULL_IMAGE:
-        return ImageError::kNone;  // the first frame is all we show
+      case JXL_DEC_FULL_IMAGE:  // the first frame is all we show
       case JXL_DEC_SUCCESS:
-        return headerOnly || !job.rgba.empty() ? ImageError::kNone : ImageError::kCorrupt;
+        if (headerOnly) return ImageError::kNone;
+        return job.picture ? ImageError::kNone : ImageError::kCorrupt;
       case JXL_DEC_NEED_MORE_INPUT:
         return ImageError::kTruncated;
       default:
         return ImageError::kCorrupt;
     }
   }
+}
+
+// R, G, B, A to B, G, R, A, one tick a row. kBrokenOff when the callback
+// says stop.
+ImageError SwapToBgra(Image& img, const DecodeProgress& progress) {
+  RowTicker ticker(progress);
+  for (int y = 0; y < img.height; ++y) {
+    std::uint8_t* p = img.row(y);
+    for (int x = 0; x < img.width; ++x, p += Image::kBytesPerPixel) std::swap(p[0], p[2]);
+    if (!ticker.rowDone()) return ImageError::kBrokenOff;
+  }
+  return ImageError::kNone;
 }
 
 }  // namespace
@@ -140,20 +160,11 @@ DecodeResult DecodeJxl(std::span<const std::uint8_t> data, const Limits& limits,
                        const DecodeProgress& progress) {
   JxlJob job;
   if (ImageError e = RunJxl(data, limits, false, job); e != ImageError::kNone) return e;
-  DecodeResult img = AllocateImage(job.facts.info);
-  if (!img) return img.error();
-  const int bits = job.facts.bits > 8 ? job.facts.bits : 8;
-  const std::size_t stride = static_cast<std::size_t>(job.facts.info.width) * (bits > 8 ? 8 : 4);
-  RowTicker ticker(progress);
-  // libjxl scales deep samples to the full 16-bit range.
-  if (ImageError e = CopyRgbaRows(img.value(), RgbaRows{job.rgba.data(), stride, bits > 8 ? 16 : 8}, ticker);
-      e != ImageError::kNone)
-    return e;
-  job.rgba = {};
+  if (ImageError e = SwapToBgra(job.picture.value(), progress); e != ImageError::kNone) return e;
   FrameFinish finish;
   finish.icc = job.icc;
   finish.alpha = job.facts.alpha;
-  return FinishFrame(std::move(img).value(), finish);
+  return FinishFrame(std::move(job.picture).value(), finish);
 }
 
 }  // namespace lumadex::imaging

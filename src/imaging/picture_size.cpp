@@ -4,6 +4,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include <new>
@@ -16,6 +17,14 @@ ImageError CheckPictureSize(int width, int height, const Limits& limits) {
   auto pixels = CheckedMul(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
   if (!pixels || *pixels > limits.maxPixels) return ImageError::kNoMemory;
   return ImageError::kNone;
+}
+
+ImageError CheckDecodeMemory(int width, int height, std::uint64_t bytesPerPixel, const Limits& limits) {
+  const auto pixels =
+      CheckedMul(static_cast<std::uint64_t>(std::max(width, 0)), static_cast<std::uint64_t>(std::max(height, 0)));
+  if (pixels && *pixels <= limits.alwaysDecodedPixels) return ImageError::kNone;
+  const auto bytes = pixels ? CheckedMul(*pixels, bytesPerPixel) : std::nullopt;
+  return !bytes || *bytes > limits.maxDecodeBytes ? ImageError::kNoMemory : ImageError::kNone;
 }
 
 std::optional<std::uint64_t> CheckedMul(std::uint64_t a, std::uint64_t b) {

@@ -25,6 +25,13 @@ void ReservePixels(std::vector<std::uint8_t>& pixels, std::size_t bytes);
 // for more pixels than the budget, kNone when the picture may be decoded.
 ImageError CheckPictureSize(int width, int height, const Limits& limits);
 
+// kNoMemory when a decode that takes about `bytesPerPixel` bytes for each
+// pixel of a width x height picture at its peak (a format library's frame
+// buffers and the picture) would go beyond limits.maxDecodeBytes, unless
+// the picture has at most limits.alwaysDecodedPixels pixels; kNone
+// otherwise. The size must have passed CheckPictureSize.
+ImageError CheckDecodeMemory(int width, int height, std::uint64_t bytesPerPixel, const Limits& limits);
+
 // a * b, or nothing when the product does not fit in 64 bits.
 std::optional<std::uint64_t> CheckedMul(std::uint64_t a, std::uint64_t b);
 

@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/preparation.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +14,7 @@
 #include <new>
 #include <thread>
 
+#include "common/regular_file.h"
 #include "common/text.h"
 #include "imaging/color_reduce.h"
 #include "imaging/decode_by_content.h"
@@ -37,7 +37,7 @@ constexpr int kCallbackLines = 25;
 constexpr int kThumbnailBytes = 4000;
 // Larger files than this are not read into memory (no picture the limits
 // allow needs more).
-constexpr off_t kMaxFileBytes = off_t{1} << 30;
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 // Files are read in pieces of this size, with events let through between
 // them: a piece takes well under 100 ms even from a slow disk.
 constexpr size_t kReadPiece = size_t{1} << 20;
@@ -62,6 +62,24 @@ void letEventsRun(PrepareContext& ctx) {
 void stopSeen(PrepareContext& ctx) {
   if (ctx.work.saverWindowLoaded && ctx.unloadSaverWindow) ctx.unloadSaverWindow();
 }
+
+// Ordinary photographs, up to 24 megapixels, are decoded whatever the
+// screen.
+constexpr std::uint64_t kPhotoPixels = std::uint64_t{24} << 20;
+
+}  // namespace
+
+Limits DecodeLimits(const PrepareContext& ctx) {
+  Limits l = ctx.limits;
+  const std::uint64_t screen = static_cast<std::uint64_t>(std::max<int>(ctx.env.screenWidthPx, 1)) *
+                               static_cast<std::uint64_t>(std::max<int>(ctx.env.screenHeightPx, 1)) *
+                               Image::kBytesPerPixel;
+  l.maxDecodeBytes = std::min(l.maxDecodeBytes, 4 * screen);
+  l.alwaysDecodedPixels = std::max(l.alwaysDecodedPixels, kPhotoPixels);
+  return l;
+}
+
+namespace {
 
 // The formats whose pictures are commonly large report progress, so that
 // the saver can end during a long decode.
@@ -186,7 +204,7 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
       if (auto target = scaleFor(info->width, info->height))
         return decodeBesideFit(ctx, file.bytes, *target, info->width, info->height, fitFor, *fitted);
     }
-    return decodeBytes(file.bytes, ctx.limits, progress, scaleFor);
+    return decodeBytes(file.bytes, DecodeLimits(ctx), progress, scaleFor);
   }();
   w.repaintHeld = true;
   if (callbacks) --w.callbackDepth;
@@ -209,30 +227,23 @@ FileRead ReadImageFileBytes(const std::string& path) { return ReadImageFileBytes
 
 FileRead ReadImageFileBytes(const std::string& path, const std::function<bool()>& keepGoing) {
   FileRead out;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    out.error = queue::FileErrorNumberFromErrno(errno);
+  RegularFile file = RegularFile::open(path);
+  if (!file.isOpen()) {
+    // A FIFO, a socket or a device is no picture: the missing-file message.
+    out.error = file.notRegular() ? 53 : queue::FileErrorNumberFromErrno(file.error());
     return out;
   }
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    out.error = 53;
-    return out;
-  }
-  if (st.st_size > kMaxFileBytes) {
-    ::close(fd);
+  if (file.size() > kMaxFileBytes) {
     out.error = ErrorNumber(ImageError::kNoMemory);
     return out;
   }
   // Fresh memory for a big file costs a page fault per 4 KB; in huge pages
   // a photo of several megabytes takes a handful.
-  const size_t size = static_cast<size_t>(st.st_size);
+  const size_t size = static_cast<size_t>(file.size());
   constexpr size_t kHuge = size_t{2} << 20;
   const size_t capacity = size >= kHuge / 2 ? (size + kHuge - 1) / kHuge * kHuge : std::max<size_t>(size, 1);
   void* raw = capacity >= kHuge ? std::aligned_alloc(kHuge, capacity) : std::malloc(capacity);
   if (!raw) {
-    ::close(fd);
     out.error = 7;
     return out;
   }
@@ -246,17 +257,15 @@ FileRead ReadImageFileBytes(const std::string& path, const std::function<bool()>
       out.error = ErrorNumber(ImageError::kBrokenOff);
       break;
     }
-    ssize_t n = ::read(fd, out.storage.get() + got, std::min(size - got, kReadPiece));
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = file.read(out.storage.get() + got, std::min(size - got, kReadPiece));
     if (n < 0) {
-      out.error = queue::FileErrorNumberFromErrno(errno);
+      out.error = queue::FileErrorNumberFromErrno(file.error());
       break;
     }
     if (n == 0) break;  // the file shrank meanwhile: decode what is there
     got += static_cast<size_t>(n);
   }
   out.bytes = std::span<const std::uint8_t>(out.storage.get(), got);
-  ::close(fd);
   return out;
 }
 
@@ -278,7 +287,7 @@ int LoadImageDirect(PrepareContext& ctx, Picbuf& buffer, const std::string& path
   if (ctx.work.callbackDepth > 0 || ctx.work.stopRequested) return 0;
   FileRead file = ReadImageFileBytes(path);
   if (file.error != 0) return file.error;
-  DecodeResult r = decodeBytes(file.bytes, ctx.limits, {}, {});
+  DecodeResult r = decodeBytes(file.bytes, DecodeLimits(ctx), {}, {});
   if (!r) return r.errorNumber();
   setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
   return 0;
@@ -292,7 +301,7 @@ int LoadImageForThumbnail(PrepareContext& ctx, Picbuf& buffer, const std::string
     ThumbSize t = ThumbnailSize(w, h);
     return JpegTarget{t.width, t.height};
   };
-  DecodeResult r = decodeBytes(file.bytes, ctx.limits, {}, scaleFor);
+  DecodeResult r = decodeBytes(file.bytes, DecodeLimits(ctx), {}, scaleFor);
   if (!r) return r.errorNumber();
   setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
   return 0;

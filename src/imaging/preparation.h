@@ -113,6 +113,13 @@ bool LoadThumbnail(PrepareContext& ctx, Picbuf& buffer);
 // (proportional); nothing when it already has that size.
 void ResizeBuffer(Picbuf& picture, Picbuf& scratch, int width, int height, bool stretch);
 
+// The limits of one decode on this context's screen: a picture that a
+// format library decodes whole at full size (JPEG XL, AVIF, HEIF) may take
+// up to four times the screen's buffer at its peak, besides the file, or it
+// is refused with the memory message; photographs (up to 24 megapixels)
+// are always decoded. Every load here decodes under these limits.
+Limits DecodeLimits(const PrepareContext& ctx);
+
 // Prepares the entry of a slot in the window's working buffer: decoded,
 // fitted, gamma-corrected and reduced to the display's colours. True when
 // the working buffer holds the prepared picture.

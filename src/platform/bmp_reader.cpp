@@ -2,15 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/bmp_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cerrno>
 #include <vector>
 
 #include "common/bytes.h"
+#include "common/regular_file.h"
 #include "platform/bmp_format.h"
 
 namespace lumadex::platform {
@@ -105,23 +102,11 @@ BmpResult DecodeBmp(std::span<const std::uint8_t> file, std::size_t maxPixels) {
 }
 
 BmpResult ReadBmpFile(const std::string& path, std::size_t maxPixels) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return BmpError::Unreadable;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kMaxFileBytes) {
-    ::close(fd);
-    return BmpError::Unreadable;
-  }
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(st.st_size));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);
+  RegularFile file = RegularFile::open(path);
+  if (!file.isOpen() || file.size() > kMaxFileBytes) return BmpError::Unreadable;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+  const ssize_t got = file.readFully(bytes.data(), bytes.size());
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
   return DecodeBmp(bytes, maxPixels);
 }
 

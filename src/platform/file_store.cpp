@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <dirent.h>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -81,6 +83,42 @@ class LockFile {
  private:
   int fd_ = -1;
 };
+
+// True for the name mkostemp gives a temporary file of `base`: the base, a
+// dot and six letters or digits.
+bool isTemporaryName(std::string_view name, std::string_view base) {
+  constexpr size_t kRandom = 6;
+  if (name.size() != base.size() + 1 + kRandom || name.substr(0, base.size()) != base || name[base.size()] != '.')
+    return false;
+  for (char c : name.substr(base.size() + 1))
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
+// Removes the temporary files a writer of the store left when it died
+// between creating and renaming one (kill -9, a power cut). Runs under the
+// store's lock, which every writer holds from creating its temporary file
+// to renaming it, so none of them is being written now. As a second guard
+// against a writer that does not take the lock, only regular files of this
+// user untouched for a minute go: a write takes milliseconds.
+void removeStaleTemporaries(const std::string& path) {
+  constexpr time_t kStaleSeconds = 60;
+  const std::string dir = parentOf(path);
+  const size_t slash = path.rfind('/');
+  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  const int dfd = ::dirfd(d);
+  const time_t now = std::time(nullptr);
+  while (const dirent* e = ::readdir(d)) {
+    if (!isTemporaryName(e->d_name, base)) continue;
+    struct stat st;
+    if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || now - st.st_mtim.tv_sec < kStaleSeconds) continue;
+    ::unlinkat(dfd, e->d_name, 0);
+  }
+  ::closedir(d);
+}
 
 }  // namespace
 
@@ -178,6 +216,7 @@ bool FileRegistryStore::modify(Edit edit) {
   if (!MakeDirs(parentOf(path_))) return false;
   LockFile lock(path_);
   if (!lock.held()) return false;
+  removeStaleTemporaries(path_);
   loaded_ = false;  // read afresh under the lock
   refresh();
   RegTree next = cache_;

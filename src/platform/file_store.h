@@ -11,7 +11,8 @@
 // replaced; reading skips what it cannot understand, so the rewrite keeps
 // every value that could be read. A write that changes nothing leaves the
 // file alone. Names and key paths that the file format cannot hold are
-// refused.
+// refused. Temporary files that a killed writer left behind are removed at
+// the next write (those of this store only, untouched for a minute).
 #pragma once
 
 #include <functional>

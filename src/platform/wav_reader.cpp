@@ -2,16 +2,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/wav_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <optional>
 
 #include "common/bytes.h"
+#include "common/regular_file.h"
 
 namespace lumadex::platform {
 
@@ -121,29 +118,12 @@ WavResult ParseWav(std::span<const std::uint8_t> file, std::size_t maxData) {
 }
 
 WavResult LoadWavFile(const std::string& path, std::size_t maxData) {
-  // O_NONBLOCK keeps a FIFO from stalling the open; it is refused below.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return SoundStatus::NotFound;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return SoundStatus::NotFound;
-  }
-  std::size_t size = static_cast<std::size_t>(st.st_size);
-  if (size > maxData + kHeaderAllowance) {
-    ::close(fd);
-    return SoundStatus::TooLarge;
-  }
-  std::vector<std::uint8_t> bytes(size);
-  std::size_t got = 0;
-  while (got < size) {
-    ssize_t n = ::read(fd, bytes.data() + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(got);  // a file that shrank meanwhile is parsed as far as it goes
+  RegularFile file = RegularFile::open(path);
+  if (!file.isOpen()) return SoundStatus::NotFound;
+  if (file.size() > maxData + kHeaderAllowance) return SoundStatus::TooLarge;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+  const ssize_t got = file.readFully(bytes.data(), bytes.size());
+  bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);  // a file that shrank meanwhile is parsed as far as it goes
   return ParseWav(bytes, maxData);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +13,7 @@
 
 #include "imaging/decode_by_content.h"
 #include "imaging/ico.h"
+#include "imaging/picture_size.h"
 #include "imaging/preparation.h"
 #include "platform/dialogs.h"
 #include "queue/context.h"
@@ -19,6 +22,7 @@
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
 #include "queue/record_io.h"
+#include "tool/json_text.h"
 
 namespace lumadex::tool {
 namespace {
@@ -69,7 +73,7 @@ bool writeBytes(const std::vector<std::uint8_t>& bytes, const std::string& path)
 }
 
 int fail(std::ostream& err, int number, const std::string& path) {
-  err << "lumadex-tool image: " << queue::FileErrorMessage(number, path) << " (error " << number << ")\n";
+  err << "lumadex-tool image: " << queue::FileErrorMessage(number, TextField(path)) << " (error " << number << ")\n";
   return 1;
 }
 
@@ -135,19 +139,32 @@ struct Preparation {
   }
 };
 
+// What the header says, read without the pixel budget (a header costs no
+// memory), and whether the picture is within what the program decodes.
 int info(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
   imaging::FileRead r = imaging::ReadImageFileBytes(file);
   if (r.error) return fail(err, r.error, file);
   const imaging::ContentDecoder* d = imaging::FindContentDecoder(r.bytes, imaging::IcoContentDecoders());
   if (!d) return fail(err, imaging::ErrorNumber(imaging::ImageError::kUnknownFormat), file);
-  imaging::InfoResult i = d->info(r.bytes, imaging::Limits{});
+  const imaging::Limits headerOnly{INT_MAX, INT_MAX, UINT64_MAX};
+  imaging::InfoResult i = d->info(r.bytes, headerOnly);
   if (!i) return fail(err, i.errorNumber(), file);
-  if (json)
+  const imaging::Limits shown;
+  const imaging::ImageError fits = imaging::CheckPictureSize(i->width, i->height, shown);
+  std::string tooLarge;
+  if (fits == imaging::ImageError::kBadSize)
+    tooLarge = "a side is above " + std::to_string(shown.maxWidth) + " pixels";
+  else if (fits != imaging::ImageError::kNone)
+    tooLarge = "more than " + std::to_string(shown.maxPixels) + " pixels";
+  if (json) {
     out << "{\"type\":\"" << d->name << "\",\"width\":" << i->width << ",\"height\":" << i->height
-        << ",\"colorDepth\":" << i->colorDepth << "}\n";
-  else
+        << ",\"colorDepth\":" << i->colorDepth << ",\"tooLarge\":" << (tooLarge.empty() ? "false" : "true")
+        << "}\n";
+  } else {
     out << "type: " << d->name << "\nwidth: " << i->width << "\nheight: " << i->height
         << "\ncolor depth: " << i->colorDepth << "\n";
+    if (!tooLarge.empty()) out << "too large to show: " << tooLarge << "\n";
+  }
   return 0;
 }
 
@@ -165,15 +182,17 @@ int prepare(const std::string& file, const std::string& outPath, const PrepareOp
   Preparation p(o);
   int slot = p.add(std::filesystem::absolute(file).string(), o);
   if (slot == 0) {
-    err << "lumadex-tool image: " << file << " could not be queued for preparation (is its extension one of "
+    err << "lumadex-tool image: " << TextField(file) << " could not be queued for preparation (is its extension one of "
         << "BMP, RLE, GIF, PCX, TGA, TIF, JPG, PNG or ICO?)\n";
     return 1;
   }
   imaging::PrepareContext ctx = p.context();
   if (!imaging::PrepareNextImage(ctx, slot)) {
     imaging::FileRead r = imaging::ReadImageFileBytes(file);
+    // The cause, found again under the limits the preparation had.
     imaging::DecodeResult d = r.error ? imaging::DecodeResult(imaging::ImageError::kCorrupt)
-                                      : imaging::DecodeByContent(r.bytes, imaging::Limits{}, {}, imaging::IcoContentDecoders());
+                                      : imaging::DecodeByContent(r.bytes, imaging::DecodeLimits(ctx), {},
+                                                                 imaging::IcoContentDecoders());
     return fail(err, r.error ? r.error : (d ? imaging::ErrorNumber(imaging::ImageError::kCorrupt) : d.errorNumber()),
                 file);
   }

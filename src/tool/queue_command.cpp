@@ -16,6 +16,7 @@
 #include "queue/follow_store.h"
 #include "queue/header_repair.h"
 #include "queue/lifecycle.h"
+#include "queue/record_file.h"
 #include "queue/record_io.h"
 #include "queue/windows_paths.h"
 #include "settings/settings.h"
@@ -50,7 +51,7 @@ class ToolDialogs : public platform::Dialogs {
   int messages = 0;
   void message(const std::string& text) override {
     ++messages;
-    err_ << "lumadex-tool: " << text << "\n";
+    err_ << "lumadex-tool: " << TextField(text) << "\n";
   }
   platform::Answer askYesNo(const std::string&) override { return next(); }
   platform::Answer askYesNoCancel(const std::string&) override { return next(); }
@@ -134,8 +135,9 @@ class Command {
     auto a = std::filesystem::absolute(p, ec);
     return ec ? p : a.lexically_normal().string();
   }
+  // The message on the error stream, names in it escaped as in the listing.
   int fail(const std::string& text, int status = 1) {
-    err_ << "lumadex-tool: " << text << "\n";
+    err_ << "lumadex-tool: " << TextField(text) << "\n";
     return status;
   }
   q::QueueContext context() { return q::QueueContext{env_, state_, dialogs_, nullptr, {}, nullptr, {}, {}}; }
@@ -165,7 +167,7 @@ class Command {
     auto ctx = context();
     if (!q::OpenCurrentQueue(ctx) || q::FileExists(path) != -1) return fail("cannot create " + path);
     if (opt_.json) out_ << "{\"created\":" << JsonString(env_.queueFilePath) << "}\n";
-    else out_ << "created " << env_.queueFilePath << "\n";
+    else out_ << "created " << TextField(env_.queueFilePath) << "\n";
     return 0;
   }
 
@@ -190,42 +192,76 @@ class Command {
       for (const auto& [name, value] : fields) out_ << ",\"" << name << "\":" << value;
       out_ << "}\n";
     } else {
-      out_ << "Signature: " << h->signature << "\nRelinkFolder: " << storedName(h->relinkFolder)
-           << "\nImageFolder: " << storedName(h->imageFolder) << "\n";
+      out_ << "Signature: " << TextField(h->signature) << "\nRelinkFolder: " << TextField(storedName(h->relinkFolder))
+           << "\nImageFolder: " << TextField(storedName(h->imageFolder)) << "\n";
       for (const auto& [name, value] : fields) out_ << name << ": " << value << "\n";
     }
     return 0;
   }
 
+  // Reads the entry of every position in queue order and hands it on; an
+  // entry whose slot is outside the table or whose record cannot be read
+  // or decoded comes as nothing, and the walk goes on. False when the file
+  // cannot be opened at all.
+  bool walkEntries(const std::string& path, const q::QueueHeader& h,
+                   const std::function<void(int position, int slot, const q::QueueEntry*)>& onEntry) {
+    auto file = q::RecordFile::open(path, q::RecordFile::Mode::Read);
+    if (!file) return false;
+    const int count = std::clamp<int>(h.count, 0, q::kMaxEntries);
+    for (int p = 1; p <= count; ++p) {
+      const int slot = q::SlotOf(h, p);
+      std::optional<q::QueueEntry> entry;
+      if (slot >= 1 && slot <= q::kMaxEntries) {
+        auto bytes = file->readRecord(q::layout::slotOffset(static_cast<size_t>(slot)), q::layout::kEntryRecordSize,
+                                      q::layout::kEntryRecordSize);
+        if (bytes) entry = q::DecodeEntry(*bytes);
+      }
+      onEntry(p, slot, entry ? &*entry : nullptr);
+    }
+    return true;
+  }
+
+  // Lists every entry it can read; an unreadable one is listed with no path
+  // and marked, and the status is 1 when there was any (as ls does with
+  // entries it cannot read).
   int cmdList(const std::string& path) {
     auto h = readQueue(path);
     if (!h) return 1;
     q::RepairHeader(*h, opt_.screenWidth, opt_.screenHeight);
     // A slot listed twice is listed once, as the window lists it.
     q::RemoveRepeatedSlots(*h);
-    state_.header = *h;
-    env_.queueFilePath = path;
-    auto ctx = context();
     std::string text;
-    text.reserve(static_cast<size_t>(h->count) * 96 + 16);
+    text.reserve(static_cast<size_t>(std::max<int>(h->count, 0)) * 96 + 16);
     if (opt_.json) text += "[";
-    const int walked = q::FillQueueList(ctx, [&](int p, int slot, const q::QueueEntry& e) {
-      const bool known = isSet(e.infoValid);
-      const std::string size = known ? std::to_string(e.width) + "x" + std::to_string(e.height) : "-";
+    int unreadable = 0;
+    const bool opened = walkEntries(path, *h, [&](int p, int slot, const q::QueueEntry* e) {
+      if (!e) ++unreadable;
+      const bool known = e && isSet(e->infoValid);
       if (opt_.json) {
         if (p > 1) text += ",";
-        text += "{\"position\":" + std::to_string(p) + ",\"slot\":" + std::to_string(slot) +
-                ",\"path\":" + JsonString(storedName(e.path)) + ",\"width\":" +
-                (known ? std::to_string(e.width) : "null") + ",\"height\":" +
-                (known ? std::to_string(e.height) : "null") + ",\"fit\":" + (known ? "null" : "4") + "}";
+        text += "{\"position\":" + std::to_string(p) + ",\"slot\":" + std::to_string(slot);
+        if (!e) {
+          text += ",\"path\":null,\"unreadable\":true}";
+          return;
+        }
+        text += ",\"path\":" + JsonString(storedName(e->path)) + ",\"width\":" +
+                (known ? std::to_string(e->width) : "null") + ",\"height\":" +
+                (known ? std::to_string(e->height) : "null") + ",\"fit\":" + (known ? "null" : "4") + "}";
+      } else if (!e) {
+        text += std::to_string(p) + "\t" + std::to_string(slot) + "\t\t-\tunreadable\n";
       } else {
-        text += std::to_string(p) + "\t" + std::to_string(slot) + "\t" + storedName(e.path) + "\t" + size + "\t" +
-                (known ? "-" : "4") + "\n";
+        const std::string size = known ? std::to_string(e->width) + "x" + std::to_string(e->height) : "-";
+        text += std::to_string(p) + "\t" + std::to_string(slot) + "\t" + TextField(storedName(e->path)) + "\t" +
+                size + "\t" + (known ? "-" : "4") + "\n";
       }
     });
+    if (!opened) return fail("cannot read " + path);
     if (opt_.json) text += "]\n";
     out_ << text;
-    return walked == h->count && dialogs_.messages == 0 ? 0 : 1;
+    if (unreadable > 0)
+      return fail(std::to_string(unreadable) + (unreadable == 1 ? " entry" : " entries") + " of " + path +
+                  " could not be read");
+    return 0;
   }
 
   // The defaults a new entry takes in the window: the default origin from
@@ -265,7 +301,7 @@ class Command {
         report += "{\"file\":" + JsonString(full) + ",\"added\":" + (why.empty() ? "true" : "false") +
                   (why.empty() ? "" : ",\"reason\":" + JsonString(why)) + "}";
       } else if (!why.empty()) {
-        err_ << "lumadex-tool: " << full << ": " << why << "\n";
+        err_ << "lumadex-tool: " << TextField(full) << ": " << why << "\n";
       }
     }
     if (opt_.json) out_ << "{\"added\":" << added << ",\"count\":" << state_.header.count << ",\"files\":" << report << "]}\n";
@@ -322,14 +358,21 @@ class Command {
     auto out = q::ConvertOldQueue(ctx, oldPath);
     if (!out) return fail("conversion failed");
     if (opt_.json) out_ << "{\"converted\":" << JsonString(*out) << "}\n";
-    else out_ << "converted to " << *out << "\n";
+    else out_ << "converted to " << TextField(*out) << "\n";
     return 0;
   }
 
   int cmdCheck(const std::string& path) {
     auto h = readQueue(path);
     if (!h) return 1;
-    const q::SlotProblems problems = q::CheckSlots(*h);
+    q::SlotProblems problems = q::CheckSlots(*h);
+    // Every entry in the order table must be readable too.
+    const bool opened = walkEntries(path, *h, [&](int p, int slot, const q::QueueEntry* e) {
+      if (!e)
+        problems.problems.push_back("position " + std::to_string(p) + " (slot " + std::to_string(slot) +
+                                    "): the entry cannot be read");
+    });
+    if (!opened) problems.problems.push_back("the entries cannot be read");
     if (opt_.json) {
       out_ << "{\"ok\":" << (problems.ok() ? "true" : "false") << ",\"count\":" << h->count
            << ",\"freeCount\":" << h->freeCount << ",\"problems\":[";
@@ -337,7 +380,7 @@ class Command {
         out_ << (i ? "," : "") << JsonString(problems.problems[i]);
       out_ << "]}\n";
     } else {
-      for (const auto& p : problems.problems) out_ << p << "\n";
+      for (const auto& p : problems.problems) out_ << TextField(p) << "\n";
       out_ << (problems.ok() ? "ok" : "damaged") << ": Count " << h->count << ", FreeCount " << h->freeCount << "\n";
     }
     return problems.ok() ? 0 : 1;

@@ -14,6 +14,7 @@
 #include "queue/lifecycle.h"
 #include "queue/paths.h"
 #include "queue/record_io.h"
+#include "support/fifo_guard.h"
 #include "support/temp_dir.h"
 
 namespace lumadex::config {
@@ -280,6 +281,14 @@ TEST(PanelRefresh, ChangedFileIsReadAgainAndPatchedWithoutLosingAnotherEdit) {
   EXPECT_EQ(RefreshEntryFacts(ctx, slot, boxes), FactsOutcome::NotRecognized);
   ASSERT_FALSE(boxes.shown.empty());
   EXPECT_EQ(boxes.shown.back().text, dir.file("notes.txt") + " is not a recognized file type.");
+
+  // A FIFO in place of the picture fails at once instead of waiting for a
+  // writer (the window would freeze).
+  ASSERT_TRUE(lumadex::testing::MakeFifo(dir.file("pipe.bmp")));
+  state.entry.path = dir.file("pipe.bmp");
+  EXPECT_EQ(lumadex::testing::ReturnsWithoutBlocking(dir.file("pipe.bmp"),
+                                                     [&] { return RefreshEntryFacts(ctx, slot, boxes); }),
+            FactsOutcome::Failed);
 }
 
 }  // namespace

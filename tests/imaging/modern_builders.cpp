@@ -8,6 +8,7 @@
 #include <webp/encode.h>
 #include <webp/mux.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -348,6 +349,63 @@ Bytes MakeJxl(const ModernFixture& s) {
   out.resize(static_cast<std::size_t>(next - out.data()));
   JxlEncoderDestroy(enc);
   return out;
+}
+
+Bytes MakeJxlUpsampled(int width, int height, int factor) {
+  JxlEncoder* enc = JxlEncoderCreate(nullptr);
+  JxlBasicInfo info;
+  JxlEncoderInitBasicInfo(&info);
+  info.xsize = static_cast<std::uint32_t>(width);
+  info.ysize = static_cast<std::uint32_t>(height);
+  info.bits_per_sample = 8;
+  info.num_color_channels = 3;
+  info.uses_original_profile = JXL_FALSE;
+  Check(JxlEncoderSetBasicInfo(enc, &info) == JXL_ENC_SUCCESS, "JXL basic info");
+  JxlColorEncoding c;
+  JxlColorEncodingSetToSRGB(&c, JXL_FALSE);
+  Check(JxlEncoderSetColorEncoding(enc, &c) == JXL_ENC_SUCCESS, "JXL colour");
+  JxlEncoderFrameSettings* fs = JxlEncoderFrameSettingsCreate(enc, nullptr);
+  JxlEncoderFrameSettingsSetOption(fs, JXL_ENC_FRAME_SETTING_EFFORT, 3);
+  Check(JxlEncoderFrameSettingsSetOption(fs, JXL_ENC_FRAME_SETTING_RESAMPLING, factor) == JXL_ENC_SUCCESS,
+        "JXL resampling");
+  Check(JxlEncoderFrameSettingsSetOption(fs, JXL_ENC_FRAME_SETTING_ALREADY_DOWNSAMPLED, 1) == JXL_ENC_SUCCESS,
+        "JXL already downsampled");
+  const std::size_t w = static_cast<std::size_t>((width + factor - 1) / factor);
+  const std::size_t h = static_cast<std::size_t>((height + factor - 1) / factor);
+  std::vector<std::uint8_t> flat(w * h * 3, 0x80);
+  JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+  Check(JxlEncoderAddImageFrame(fs, &format, flat.data(), flat.size()) == JXL_ENC_SUCCESS, "JXL frame");
+  JxlEncoderCloseInput(enc);
+  Bytes out(4096);
+  std::uint8_t* next = out.data();
+  std::size_t avail = out.size();
+  for (;;) {
+    JxlEncoderStatus st = JxlEncoderProcessOutput(enc, &next, &avail);
+    if (st != JXL_ENC_NEED_MORE_OUTPUT) {
+      Check(st == JXL_ENC_SUCCESS, "JXL output");
+      break;
+    }
+    const std::size_t used = static_cast<std::size_t>(next - out.data());
+    out.resize(out.size() * 2);
+    next = out.data() + used;
+    avail = out.size() - used;
+  }
+  out.resize(static_cast<std::size_t>(next - out.data()));
+  JxlEncoderDestroy(enc);
+  return out;
+}
+
+Bytes WithIspe(Bytes file, std::uint32_t width, std::uint32_t height) {
+  // 'ispe', then version and flags (4 bytes), then the width and height.
+  const std::uint8_t tag[] = {'i', 's', 'p', 'e'};
+  for (std::size_t at = 0; at + 16 <= file.size(); ++at) {
+    if (!std::equal(tag, tag + 4, file.begin() + static_cast<long>(at))) continue;
+    for (int i = 0; i < 4; ++i) {
+      file[at + 8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(width >> (24 - 8 * i));
+      file[at + 12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(height >> (24 - 8 * i));
+    }
+  }
+  return file;
 }
 
 // Rounded to the nearest 8-bit level, worked out apart from the decoder's

@@ -39,6 +39,16 @@ Bytes MakeAvif(const ModernFixture& s);
 Bytes MakeHeif(const ModernFixture& s, bool withThumbnail = false);
 Bytes MakeJxl(const ModernFixture& s);
 
+// "Bombs": small files of pictures far larger than their bytes. A JPEG XL
+// picture of width x height whose only frame libjxl encodes from a flat
+// picture `factor` (2, 4 or 8) times smaller and upsamples when decoding:
+// a real, decodable picture of a few kilobytes. And a small file of the
+// format with every 'ispe' box (the item's size) rewritten to the given
+// sides, for AVIF and HEIF, whose encoders would take minutes and gigabytes
+// for a real one.
+Bytes MakeJxlUpsampled(int width, int height, int factor);
+Bytes WithIspe(Bytes file, std::uint32_t width, std::uint32_t height);
+
 // ICC profiles made by lcms2: Adobe RGB (1998) (D65, its primaries, gamma
 // 563/256) and Display P3 (D65, the P3 primaries, the sRGB curve).
 Bytes AdobeRgbProfile();

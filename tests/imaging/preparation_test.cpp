@@ -15,10 +15,13 @@
 #include <thread>
 
 #include "common/text.h"
+#include "imaging/errors.h"
 #include "imaging/lib_builders.h"
+#include "imaging/modern_builders.h"
 #include "queue/lifecycle.h"
 #include "queue/queue_fixture.h"
 #include "queue/record_io.h"
+#include "support/fifo_guard.h"
 
 namespace lumadex::imaging {
 namespace {
@@ -463,6 +466,60 @@ TEST_F(PreparationTest, UnreadableFileFailsQuietly) {
   EXPECT_EQ(work.callbackDepth, 0);
   EXPECT_FALSE(world.state.fileBusy);
   EXPECT_TRUE(world.dialogs.shown.empty());
+}
+
+// A FIFO in place of a queued picture (made after the picture was added)
+// is a read error in every load, at once: nobody ever writes to it.
+TEST_F(PreparationTest, AFifoInPlaceOfAPictureIsAReadErrorInEveryLoad) {
+  const int slot = addJpeg("pipe.jpg", 64, 48);
+  const std::string fifo = world.dir / "pipe.jpg";
+  ASSERT_EQ(::unlink(fifo.c_str()), 0);
+  ASSERT_TRUE(lumadex::testing::MakeFifo(fifo));
+  struct Row {
+    const char* name;
+    std::function<int()> load;
+    int expected;  // the error number (-1: the preparation failed)
+  };
+  const std::vector<Row> rows = {
+      {"file bytes", [&] { return ReadImageFileBytes(fifo).error; }, 53},
+      {"saver load", [&] {
+         PrepareContext c = ctx();
+         return LoadImageFile(c, working, fifo, kFormatJpg).error;
+       }, 53},
+      {"direct load (chooser, position)", [&] {
+         PrepareContext c = ctx();
+         return LoadImageDirect(c, working, fifo, kFormatJpg);
+       }, 53},
+      {"thumbnail load (properties, tool)", [&] {
+         PrepareContext c = ctx();
+         return LoadImageForThumbnail(c, working, fifo);
+       }, 53},
+      {"saver preparation", [&] {
+         PrepareContext c = ctx();
+         return PrepareNextImage(c, slot) ? 0 : -1;
+       }, -1},
+  };
+  for (const Row& row : rows) {
+    working.clear();
+    EXPECT_EQ(lumadex::testing::ReturnsWithoutBlocking(fifo, row.load), row.expected) << row.name;
+    EXPECT_EQ(working.contents(), 0) << row.name;
+  }
+  EXPECT_EQ(work.callbackDepth, 0);
+  EXPECT_FALSE(work.preparing);
+}
+
+// On this 640 x 480 screen a JPEG XL picture of 8000 x 8000 would cost far
+// more than four screen buffers: refused with the memory error. A photo of
+// 6 megapixels costs more than that too, but photographs are decoded.
+TEST_F(PreparationTest, AJpegXlBombIsRefusedWithTheMemoryErrorAndAPhotoIsNot) {
+  queue::test::writeFile(world.dir / "bomb.jxl", testing::MakeJxlUpsampled(8000, 8000, 8));
+  queue::test::writeFile(world.dir / "photo.jxl", testing::MakeJxlUpsampled(3000, 2000, 4));
+  PrepareContext c = ctx();
+  EXPECT_EQ(LoadImageDirect(c, working, world.dir / "bomb.jxl", kFormatJxl), ErrorNumber(ImageError::kNoMemory));
+  EXPECT_EQ(working.contents(), 0);
+  EXPECT_EQ(LoadImageDirect(c, working, world.dir / "photo.jxl", kFormatJxl), 0);
+  ASSERT_EQ(working.contents(), 1);
+  EXPECT_EQ(working.picture().width, 3000);
 }
 
 TEST_F(PreparationTest, WriteBackKeepsAnEditMadeMeanwhile) {

@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/file_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
@@ -194,6 +197,63 @@ TEST(FileStore, NamesTheFileCannotHoldAreRefusedAndTheStoreStaysReadable) {
   EXPECT_EQ(s.health(), StoreHealth::Intact);
   EXPECT_EQ(text(s, "K", "SCTime"), "30");
 }
+
+// What a writer killed between creating its temporary file and renaming it
+// leaves behind is removed at the next write; nothing else in the folder
+// is, and neither is a temporary file that may still be being written.
+struct Leftover {
+  const char* name;
+  const char* kind;  // "file", "folder" or "link"
+  int ageSeconds;
+  bool removed;
+};
+
+class StoreLeftovers : public ::testing::TestWithParam<Leftover> {};
+
+TEST_P(StoreLeftovers, AreRemovedAtTheNextWriteOnlyWhenStale) {
+  const Leftover& row = GetParam();
+  TempDir dir;
+  const std::string path = dir.file("user.reg");
+  FileRegistryStore store(path, "HKEY_CURRENT_USER");
+  ASSERT_TRUE(store.setValue("K", "v", RegValue::fromString("one")));
+  const std::string leftover = dir.file(row.name);
+  const std::string kind = row.kind;
+  if (kind == "file") WriteText(leftover, "half a store");
+  if (kind == "folder") std::filesystem::create_directory(leftover);
+  if (kind == "link") {
+    WriteText(dir.file("target"), "keep me");
+    std::filesystem::create_symlink(dir.file("target"), leftover);
+  }
+  const timespec times[2] = {{std::time(nullptr) - row.ageSeconds, 0}, {std::time(nullptr) - row.ageSeconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, leftover.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+
+  ASSERT_TRUE(store.setValue("K", "v", RegValue::fromString("two")));
+  EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(leftover)), row.removed);
+  EXPECT_EQ(text(store, "K", "v"), "two");
+  if (kind == "link") {
+    EXPECT_EQ(ReadText(dir.file("target")), "keep me");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, StoreLeftovers,
+    ::testing::Values(Leftover{"user.reg.a1B2c3", "file", 3600, true},
+                      Leftover{"user.reg.Zz9Yy8", "file", 61, true},
+                      Leftover{"user.reg.a1B2c3", "file", 5, false},  // may be a write under way
+                      Leftover{"user.reg.lock", "file", 3600, false},
+                      Leftover{"user.reg.damaged-1700000000", "file", 3600, false},
+                      Leftover{"user.reg.abc12", "file", 3600, false},
+                      Leftover{"user.reg.abc1234", "file", 3600, false},
+                      Leftover{"user.reg.ab-c12", "file", 3600, false},
+                      Leftover{"other.reg.a1B2c3", "file", 3600, false},
+                      Leftover{"user.reg.Dir123", "folder", 3600, false},
+                      Leftover{"user.reg.Lnk123", "link", 3600, false}),
+    [](const auto& info) {
+      std::string n = std::to_string(info.index) + "_" + info.param.kind + "_" + info.param.name;
+      for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace lumadex::platform

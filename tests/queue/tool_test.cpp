@@ -68,7 +68,8 @@ TEST(QueueTool, CheckFindsDamageAndTheScreenOptionDrivesRepairs) {
   EXPECT_NE(check.out.find("Count + FreeCount is 6001"), std::string::npos);
   ToolRun list = run({"list", q});
   EXPECT_EQ(list.status, 1);
-  EXPECT_NE(list.err.find("corrupted"), std::string::npos);
+  EXPECT_EQ(list.out, "1\t7000\t\t-\tunreadable\n");  // listed and marked
+  EXPECT_NE(list.err.find("1 entry of " + q + " could not be read"), std::string::npos) << list.err;
 
   writeText(d / "a.bmp", "x");
   EXPECT_EQ(run({"new", d / "s.qu2"}).status, 0);

@@ -12,9 +12,7 @@
 #include <QPainter>
 #include <QScreen>
 
-#include <fstream>
-#include <iterator>
-
+#include "common/regular_file.h"
 #include "config/help_contexts.h"
 #include "config/ui/icons.h"
 #include "imaging/gamma.h"
@@ -114,8 +112,10 @@ GammaCorr::GammaCorr(QWidget* parent, DialogServices services) : QDialog(parent)
   const std::string path = s_.env.installPath + "/gamma.pcx";
   bool loaded = false;
   if (queue::FileExists(path) == -1) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    RegularFile file = RegularFile::open(path);
+    std::vector<std::uint8_t> bytes(file.isOpen() ? static_cast<std::size_t>(file.size()) : 0);
+    const ssize_t got = file.isOpen() ? file.readFully(bytes.data(), bytes.size()) : 0;
+    bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     if (auto r = imaging::DecodePcx(bytes, imaging::Limits{})) {
       loaded_ = std::move(r).value();
       loaded = true;

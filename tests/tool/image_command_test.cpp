@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tool's image subcommands on what is no picture file (a FIFO) and on
+// headers of pictures too large to show.
+#include "tool/image_command.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <vector>
+
+#include "support/fifo_guard.h"
+#include "support/temp_dir.h"
+
+namespace lumadex::tool {
+namespace {
+
+using lumadex::testing::TempDir;
+
+struct ToolRun {
+  int status;
+  std::string out, err;
+};
+ToolRun RunTool(std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = RunImageCommand(args, out, err);
+  return {status, out.str(), err.str()};
+}
+
+TEST(ImageTool, AFifoIsAReadErrorInEveryCommandAndNothingWaitsForAWriter) {
+  TempDir dir;
+  const std::string fifo = dir.file("pipe.jpg");
+  ASSERT_TRUE(lumadex::testing::MakeFifo(fifo));
+  const std::vector<std::vector<std::string>> commands = {
+      {"info", fifo},
+      {"thumbnail", fifo, dir.file("t.jpg")},
+      {"decode", fifo, dir.file("d.png")},
+      {"prepare", fifo, dir.file("p.png"), "--screen", "640x480"},
+  };
+  for (const auto& args : commands) {
+    ToolRun r = lumadex::testing::ReturnsWithoutBlocking(fifo, [&] { return RunTool(args); });
+    EXPECT_EQ(r.status, 1) << args[0];
+    EXPECT_NE(r.err.find("problem with the file named " + fifo), std::string::npos) << args[0] << ": " << r.err;
+  }
+}
+
+std::uint32_t Crc32(const std::uint8_t* p, size_t n) {
+  std::uint32_t c = 0xffffffffu;
+  for (size_t i = 0; i < n; ++i) {
+    c ^= p[i];
+    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+  }
+  return ~c;
+}
+
+void Be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) out.push_back(static_cast<std::uint8_t>(v >> s));
+}
+
+void Chunk(std::vector<std::uint8_t>& out, const char* type, const std::vector<std::uint8_t>& data) {
+  Be32(out, static_cast<std::uint32_t>(data.size()));
+  const size_t start = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  Be32(out, Crc32(out.data() + start, out.size() - start));
+}
+
+// A PNG of the given size whose pixel data is one empty deflate block: the
+// header is all there is to read.
+std::string PngHeaderOnly(std::uint32_t width, std::uint32_t height) {
+  std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  std::vector<std::uint8_t> ihdr;
+  Be32(ihdr, width);
+  Be32(ihdr, height);
+  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8-bit RGB, deflate, no filter method, not interlaced
+  Chunk(png, "IHDR", ihdr);
+  Chunk(png, "IDAT", {0x78, 0x9c, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+  Chunk(png, "IEND", {});
+  return std::string(png.begin(), png.end());
+}
+
+struct SizeRow {
+  const char* name;
+  std::uint32_t width, height;
+  const char* tooLarge;  // the reason shown, or empty
+};
+
+class ImageInfoSize : public ::testing::TestWithParam<SizeRow> {};
+
+TEST_P(ImageInfoSize, TheHeaderSizeIsReportedAndWhetherItIsTooLargeToShow) {
+  const SizeRow& row = GetParam();
+  TempDir dir;
+  const std::string file = dir.file("p.png");
+  lumadex::testing::WriteText(file, PngHeaderOnly(row.width, row.height));
+  ToolRun r = RunTool({"info", file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string sizes = "width: " + std::to_string(row.width) + "\nheight: " + std::to_string(row.height) + "\n";
+  EXPECT_NE(r.out.find(sizes), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find("memory"), std::string::npos) << r.out;
+  const std::string reason = row.tooLarge;
+  if (reason.empty()) {
+    EXPECT_EQ(r.out.find("too large"), std::string::npos) << r.out;
+  } else {
+    EXPECT_NE(r.out.find("too large to show: " + reason + "\n"), std::string::npos) << r.out;
+  }
+
+  ToolRun json = RunTool({"--json", "info", file});
+  EXPECT_NE(json.out.find("\"width\":" + std::to_string(row.width) + ",\"height\":" + std::to_string(row.height)),
+            std::string::npos);
+  EXPECT_NE(json.out.find(reason.empty() ? "\"tooLarge\":false" : "\"tooLarge\":true"), std::string::npos)
+      << json.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, ImageInfoSize,
+    ::testing::Values(SizeRow{"Small", 2, 2, ""}, SizeRow{"AtThePixelBudget", 8192, 8192, ""},
+                      SizeRow{"OverThePixelBudget", 30000, 30000, "more than 67108864 pixels"},
+                      SizeRow{"ASideOverTheLimit", 40000, 10, "a side is above 32767 pixels"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lumadex::tool
