@@ -139,7 +139,7 @@ TEST(QueueListText, ControlCharactersInNamesAreEscapedOnlyInTheTextOutput) {
   EXPECT_EQ(list.status, 0) << list.err;
   EXPECT_EQ(list.out, "1\t1\t/p/a\\tb\\nc\\rd\\x01e\\x1ff\\x7fg\\\\h \xc3\xa9.jpg\t-\t4\n2\t2\t/p/plain.jpg\t-\t4\n");
   ToolRun json = RunTool({"--json", "list", q});
-  EXPECT_NE(json.out.find("\"path\":\"/p/a\\tb\\nc\\rd\\u0001e\\u001ff\x7fg\\\\h \xc3\xa9.jpg\""), std::string::npos)
+  EXPECT_NE(json.out.find("\"path\":\"/p/a\\tb\\nc\\rd\\u0001e\\u001ff\\u007fg\\\\h \xc3\xa9.jpg\""), std::string::npos)
       << json.out;
   EXPECT_EQ(RunTool({"check", q}).status, 0);
 }
