@@ -11,7 +11,6 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <array>
 #include <functional>
@@ -80,7 +79,6 @@ class ThumbnailWindow : public QMainWindow, private BrowserView {
   std::string captionOfItem(int item) override;
 
   void drawGrid();
-  void wheelOverGrid(QWheelEvent* e);
   void placeCellPicture(int k, const QPixmap& pm);
 
   DialogServices s_;
@@ -100,7 +98,6 @@ class ThumbnailWindow : public QMainWindow, private BrowserView {
   imaging::Picbuf cellBuffer_, scratch_;
   imaging::Image paletteHolder_;
   int cellsLoaded_ = 0;
-  int wheelRest_ = 0;  // the part of a wheel notch not yet scrolled
   bool closing_ = false;
 };
 
