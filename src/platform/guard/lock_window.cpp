@@ -145,31 +145,32 @@ bool LockWindow::recreate() {
   return true;
 }
 
+bool LockWindow::grabKeyboardOnce() {
+  Reply<xcb_grab_keyboard_reply_t> r(
+      xcb_grab_keyboard_reply(
+          c_, xcb_grab_keyboard(c_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
+      &std::free);
+  return r && r->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
+bool LockWindow::grabPointerOnce() {
+  Reply<xcb_grab_pointer_reply_t> r(
+      xcb_grab_pointer_reply(c_,
+                             xcb_grab_pointer(c_, 0, root_,
+                                              XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
+                                                  XCB_EVENT_MASK_POINTER_MOTION,
+                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, cursor_,
+                                              XCB_CURRENT_TIME),
+                             nullptr),
+      &std::free);
+  return r && r->status == XCB_GRAB_STATUS_SUCCESS;
+}
+
 GrabOutcome LockWindow::grab(std::chrono::steady_clock::time_point until) {
   bool keyboard = false, pointer = false;
   for (;;) {
-    if (!keyboard) {
-      Reply<xcb_grab_keyboard_reply_t> r(
-          xcb_grab_keyboard_reply(c_,
-                                  xcb_grab_keyboard(c_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                                                    XCB_GRAB_MODE_ASYNC),
-                                  nullptr),
-          &std::free);
-      keyboard = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-    }
-    if (!pointer) {
-      Reply<xcb_grab_pointer_reply_t> r(
-          xcb_grab_pointer_reply(
-              c_,
-              xcb_grab_pointer(c_, 0, root_,
-                               XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                   XCB_EVENT_MASK_POINTER_MOTION,
-                               XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, cursor_,
-                               XCB_CURRENT_TIME),
-              nullptr),
-          &std::free);
-      pointer = r && r->status == XCB_GRAB_STATUS_SUCCESS;
-    }
+    if (!keyboard) keyboard = grabKeyboardOnce();
+    if (!pointer) pointer = grabPointerOnce();
     if (keyboard && pointer) return GrabOutcome::Held;
     if (xcb_connection_has_error(c_)) return GrabOutcome::Failed;
     if (std::chrono::steady_clock::now() >= until) break;
@@ -184,20 +185,9 @@ GrabOutcome LockWindow::grab(std::chrono::steady_clock::time_point until) {
 
 bool LockWindow::regrab() {
   // Already past its patience: one try each, no waiting, no giving back.
-  Reply<xcb_grab_keyboard_reply_t> k(
-      xcb_grab_keyboard_reply(
-          c_, xcb_grab_keyboard(c_, 0, root_, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr),
-      &std::free);
-  Reply<xcb_grab_pointer_reply_t> p(
-      xcb_grab_pointer_reply(c_,
-                             xcb_grab_pointer(c_, 0, root_,
-                                              XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE |
-                                                  XCB_EVENT_MASK_POINTER_MOTION,
-                                              XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, cursor_,
-                                              XCB_CURRENT_TIME),
-                             nullptr),
-      &std::free);
-  return k && k->status == XCB_GRAB_STATUS_SUCCESS && p && p->status == XCB_GRAB_STATUS_SUCCESS;
+  const bool keyboard = grabKeyboardOnce();
+  const bool pointer = grabPointerOnce();
+  return keyboard && pointer;
 }
 
 bool LockWindow::release(std::chrono::milliseconds limit) {

@@ -63,6 +63,10 @@ class LockWindow {
   xcb_atom_t selection() const { return selection_; }
 
  private:
+  // One grab of the keyboard (the pointer) on the root window; true when held.
+  bool grabKeyboardOnce();
+  bool grabPointerOnce();
+
   xcb_connection_t* c_;
   int screenNumber_;
   xcb_screen_t* screen_ = nullptr;
