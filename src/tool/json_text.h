@@ -33,6 +33,26 @@ inline size_t Utf8SequenceAt(const std::string& s, size_t i) {
   return n;
 }
 
+// Appends one byte with the escapes a JSON string and a text field share: a
+// backslash, line breaks and tabs by their letters, other control
+// characters (and DEL) by their number in `controlFormat`.
+inline void AppendEscaped(std::string& out, unsigned char c, const char* controlFormat) {
+  switch (c) {
+    case '\\': out += "\\\\"; break;
+    case '\n': out += "\\n"; break;
+    case '\t': out += "\\t"; break;
+    case '\r': out += "\\r"; break;
+    default:
+      if (c < 0x20 || c == 0x7f) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, controlFormat, c);
+        out += buf;
+      } else {
+        out += static_cast<char>(c);
+      }
+  }
+}
+
 // The text in double quotes, with quotes, backslashes and control
 // characters escaped. The output is always valid UTF-8: the callers give
 // names as UTF-8 (converted from the queue's code page where they came from
@@ -54,21 +74,8 @@ inline std::string JsonString(const std::string& s) {
       continue;
     }
     ++i;
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
+    if (c == '"') out += "\\\"";
+    else AppendEscaped(out, c, "\\u%04x");
   }
   return out + "\"";
 }
@@ -80,22 +87,7 @@ inline std::string JsonString(const std::string& s) {
 inline std::string TextField(const std::string& s) {
   std::string out;
   out.reserve(s.size());
-  for (unsigned char c : s) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default:
-        if (c < 0x20 || c == 0x7f) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\x%02x", c);
-          out += buf;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
+  for (unsigned char c : s) AppendEscaped(out, c, "\\x%02x");
   return out;
 }
 
