@@ -299,13 +299,18 @@ TEST_F(ConfigWindowTest, ASettingThatCannotBeStoredIsReportedAndTheControlShowsW
   QApplication::processEvents();
   EXPECT_FALSE(find<QCheckBox>("effect3")->isChecked());
   EXPECT_EQ(boxes.messages().size(), 3u);  // one box for the two values of the effect list
+  auto* stopChanging = find<QCheckBox>("stopChanging");
+  stopChanging->click();
+  QApplication::processEvents();
+  EXPECT_FALSE(stopChanging->isChecked());
+  EXPECT_EQ(boxes.messages().size(), 4u);
 
   user.failWrites = false;
   wallpaper->click();
   QApplication::processEvents();
   EXPECT_TRUE(wallpaper->isChecked());
   EXPECT_EQ(stored("SetWallpaper"), "True");
-  EXPECT_EQ(boxes.messages().size(), 3u);
+  EXPECT_EQ(boxes.messages().size(), 4u);
 }
 
 TEST_F(ConfigWindowTest, CommonPaletteBoxOnlyOnAnEightBitDisplay) {

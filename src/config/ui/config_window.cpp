@@ -424,6 +424,9 @@ void ConfigWindow::settingNotStored(int error) {
   // Raised while the controls are set, so that setting them stores nothing.
   const bool wasLoading = s_.env.loading;
   s_.env.loading = true;
+  // Both groups: "Stop Changing After" and "Animate Preview Windows" are
+  // general settings, the rest of the pages the saver's.
+  settings::LoadGeneralSettings(settings::SettingsSource{s_.registry, s_.profilePath}, s_.env, s_.values);
   const PageControls controls = LoadSettingsControls(pagesCtx_);
   entryPage_->apply(controls);
   exitPage_->apply(controls);
