@@ -18,8 +18,8 @@ namespace lumadex::config {
 FollowFoldersRules::FollowFoldersRules(const platform::Registry& reg, Environment& env, queue::QueueState& queue,
                                        settings::SettingsValues& values)
     : reg_(reg), env_(env), queue_(queue), values_(values) {
-  if (auto stored = queue::ReadFollowedFolders(reg_, env_, env_.queueFilePath)) spec_ = *stored;
-  else spec_.recursive = true;
+  if (auto stored = queue::ReadFollowedFolders(reg_, env_, env_.queueFilePath)) rule_ = *stored;
+  else rule_.recursive = true;
 }
 
 bool FollowFoldersRules::addFolder(const std::string& folder) {
@@ -28,21 +28,21 @@ bool FollowFoldersRules::addFolder(const std::string& folder) {
   std::string a = std::filesystem::absolute(folder, ec).lexically_normal().string();
   if (ec) a = folder;
   while (a.size() > 1 && a.back() == '/') a.pop_back();
-  if (std::find(spec_.folders.begin(), spec_.folders.end(), a) != spec_.folders.end()) return false;
-  spec_.folders.push_back(a);
+  if (std::find(rule_.folders.begin(), rule_.folders.end(), a) != rule_.folders.end()) return false;
+  rule_.folders.push_back(a);
   store();
   return true;
 }
 
 bool FollowFoldersRules::removeFolder(int index) {
-  if (index < 0 || index >= static_cast<int>(spec_.folders.size())) return false;
-  spec_.folders.erase(spec_.folders.begin() + index);
+  if (index < 0 || index >= static_cast<int>(rule_.folders.size())) return false;
+  rule_.folders.erase(rule_.folders.begin() + index);
   store();
   return true;
 }
 
 void FollowFoldersRules::setRecursive(bool on) {
-  spec_.recursive = on;
+  rule_.recursive = on;
   store();
 }
 
@@ -53,7 +53,7 @@ void FollowFoldersRules::setSyncAtStart(bool on) {
 }
 
 void FollowFoldersRules::store() {
-  if (!queue::WriteFollowedFolders(reg_, env_, env_.queueFilePath, spec_))
+  if (!queue::WriteFollowedFolders(reg_, env_, env_.queueFilePath, rule_))
     storeError_ = "The folders could not be stored in the settings.";
 }
 
@@ -64,7 +64,7 @@ std::string FollowFoldersRules::syncNow(const std::function<void(int)>& onProgre
   ctx.newEntry.tiled = isSet(queue_.header.defaultTiled);
   ctx.newEntry.originX = values_.defaultOriginX;
   ctx.newEntry.originY = values_.defaultOriginY;
-  const queue::SyncReport r = queue::SyncQueue(ctx, spec_, false, onProgress);
+  const queue::SyncReport r = queue::SyncQueue(ctx, rule_, false, onProgress);
   if (!r.added.empty() || !r.removed.empty()) changed_ = true;
   return SyncSummary(r);
 }

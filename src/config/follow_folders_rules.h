@@ -25,8 +25,8 @@ class FollowFoldersRules {
   FollowFoldersRules(const platform::Registry& reg, Environment& env, queue::QueueState& queue,
                      settings::SettingsValues& values);
 
-  const std::vector<std::string>& folders() const { return spec_.folders; }
-  bool recursive() const { return spec_.recursive; }
+  const std::vector<std::string>& folders() const { return rule_.folders; }
+  bool recursive() const { return rule_.recursive; }
   bool syncAtStart() const { return isSet(values_.syncFoldersAtStart); }
 
   // Adds a folder (made absolute, without a trailing "/"); false when it is
@@ -37,7 +37,7 @@ class FollowFoldersRules {
   void setRecursive(bool on);
   void setSyncAtStart(bool on);
 
-  bool canSync() const { return !spec_.folders.empty() && !queue_.fileBusy; }
+  bool canSync() const { return !rule_.folders.empty() && !queue_.fileBusy; }
   // Syncs the current queue with the folders; `onProgress` hears the files
   // looked at so far. Returns the summary shown under the list.
   std::string syncNow(const std::function<void(int)>& onProgress = {});
@@ -52,7 +52,7 @@ class FollowFoldersRules {
   Environment& env_;
   queue::QueueState& queue_;
   settings::SettingsValues& values_;
-  queue::FollowSpec spec_;
+  queue::FollowRule rule_;
   bool changed_ = false;
   std::string storeError_;
 };

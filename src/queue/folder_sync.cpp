@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/regular_file.h"
 #include "common/text.h"
 #include "imaging/decode_by_content.h"
 #include "imaging/ico.h"
@@ -81,8 +82,8 @@ std::string trimSlashes(std::string folder) {
 
 class Walker {
  public:
-  Walker(const FollowSpec& spec, const std::function<void(int)>& onProgress, FolderScan& out)
-      : spec_(spec), onProgress_(onProgress), out_(out) {}
+  Walker(const FollowRule& rule, const std::function<void(int)>& onProgress, FolderScan& out)
+      : rule_(rule), onProgress_(onProgress), out_(out) {}
 
   void walkRoot(const std::string& folder) {
     struct stat st {};
@@ -102,11 +103,8 @@ class Walker {
     while (dirent* e = ::readdir(d))
       if (!skippedName(e->d_name)) names.emplace_back(e->d_name);
     ::closedir(d);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-      const int c = naturalCompare(a, b);
-      return c != 0 ? c < 0 : a < b;
-    });
-    std::vector<std::string> subFolders;
+    std::sort(names.begin(), names.end(), NaturalLess);
+    std::vector<std::pair<std::string, FileId>> subFolders;
     const std::string prefix = folder == "/" ? "/" : folder + "/";
     for (const std::string& name : names) {
       const std::string path = prefix + name;
@@ -114,26 +112,25 @@ class Walker {
       // stat follows links; a link that points into a loop fails with ELOOP.
       if (::stat(path.c_str(), &st) != 0) continue;
       if (S_ISDIR(st.st_mode)) {
-        if (spec_.recursive) subFolders.push_back(path);
+        if (rule_.recursive) subFolders.emplace_back(path, FileId{st.st_dev, st.st_ino});
         continue;
       }
       if (!S_ISREG(st.st_mode)) continue;
       if (++looked_ % 100 == 0 && onProgress_) onProgress_(looked_);
       PathParts parts;
       SplitPath(path, parts);
-      if (!TypeWanted(spec_, parts.extension)) continue;
+      if (!TypeWanted(rule_, parts.extension)) continue;
       if (!seenFiles_.insert({st.st_dev, st.st_ino}).second) continue;
       if (!IsPictureByContent(path)) {
         ++out_.notPictures;
         continue;
       }
       out_.pictures.push_back(path);
+      out_.pictureIds.emplace_back(st.st_dev, st.st_ino);
     }
-    for (const std::string& sub : subFolders) {
-      struct stat st {};
-      if (::stat(sub.c_str(), &st) != 0) continue;
+    for (const auto& [sub, id] : subFolders) {
       // A folder met before is a loop or a second way to the same pictures.
-      if (!seenFolders_.insert({st.st_dev, st.st_ino}).second) {
+      if (!seenFolders_.insert(id).second) {
         ++out_.linksSkipped;
         continue;
       }
@@ -141,7 +138,7 @@ class Walker {
     }
   }
 
-  const FollowSpec& spec_;
+  const FollowRule& rule_;
   const std::function<void(int)>& onProgress_;
   FolderScan& out_;
   std::set<FileId> seenFolders_;
@@ -149,16 +146,16 @@ class Walker {
   int looked_ = 0;
 };
 
-// Whether `path` lies where the walk of `spec` reaches, in a folder that is
+// Whether `path` lies where the walk of `rule` reaches, in a folder that is
 // there (true) or in one that is missing (missingOut).
-bool inReach(const FollowSpec& spec, const std::vector<std::string>& missing, const std::string& path,
+bool inReach(const FollowRule& rule, const std::vector<std::string>& missing, const std::string& path,
              bool& missingOut) {
   missingOut = false;
-  for (const std::string& raw : spec.folders) {
+  for (const std::string& raw : rule.folders) {
     const std::string folder = trimSlashes(raw);
     const std::string prefix = folder == "/" ? "/" : folder + "/";
     if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) continue;
-    if (!spec.recursive && path.find('/', prefix.size()) != std::string::npos) continue;
+    if (!rule.recursive && path.find('/', prefix.size()) != std::string::npos) continue;
     if (std::find(missing.begin(), missing.end(), folder) != missing.end()) {
       missingOut = true;
       continue;
@@ -172,11 +169,10 @@ bool inReach(const FollowSpec& spec, const std::vector<std::string>& missing, co
 struct FoundIndex {
   std::unordered_map<std::string, size_t> byPath;
   std::map<FileId, size_t> byId;
-  explicit FoundIndex(const std::vector<std::string>& pictures) {
-    for (size_t i = 0; i < pictures.size(); ++i) {
-      byPath.emplace(pictures[i], i);
-      struct stat st {};
-      if (::stat(pictures[i].c_str(), &st) == 0) byId.emplace(FileId{st.st_dev, st.st_ino}, i);
+  explicit FoundIndex(const FolderScan& scan) {
+    for (size_t i = 0; i < scan.pictures.size(); ++i) {
+      byPath.emplace(scan.pictures[i], i);
+      byId.emplace(scan.pictureIds[i], i);
     }
   }
 };
@@ -184,7 +180,7 @@ struct FoundIndex {
 enum class Verdict { Keep, Remove };
 
 // The verdict on one entry; marks the picture it stands for as present.
-Verdict judge(const std::string& entryPath, const FollowSpec& spec, const FolderScan& scan,
+Verdict judge(const std::string& entryPath, const FollowRule& rule, const FolderScan& scan,
               const FoundIndex& found, std::vector<bool>& present) {
   if (auto it = found.byPath.find(entryPath); it != found.byPath.end()) {
     present[it->second] = true;
@@ -200,7 +196,7 @@ Verdict judge(const std::string& entryPath, const FollowSpec& spec, const Folder
     }
   }
   bool inMissingFolder = false;
-  const bool reached = inReach(spec, scan.missingFolders, entryPath, inMissingFolder);
+  const bool reached = inReach(rule, scan.missingFolders, entryPath, inMissingFolder);
   if (!exists) return inMissingFolder ? Verdict::Keep : Verdict::Remove;
   return reached ? Verdict::Remove : Verdict::Keep;
 }
@@ -212,12 +208,12 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return c != 0 ? c < 0 : a < b;
 }
 
-bool TypeWanted(const FollowSpec& spec, const std::string& extension) {
+bool TypeWanted(const FollowRule& rule, const std::string& extension) {
   std::string ext = extension;
   const int code = ImageTypeOf(ext);
   if (code == 0) return false;
-  if (spec.types.empty()) return true;
-  for (const std::string& t : spec.types) {
+  if (rule.types.empty()) return true;
+  for (const std::string& t : rule.types) {
     std::string wanted = "." + t;
     if (ImageTypeOf(wanted) == code) return true;
   }
@@ -225,36 +221,30 @@ bool TypeWanted(const FollowSpec& spec, const std::string& extension) {
 }
 
 bool IsPictureByContent(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
+  RegularFile file = RegularFile::open(path);
+  if (!file.isOpen()) return false;
   std::array<std::uint8_t, kSniffBytes> buf{};
-  size_t have = 0;
-  while (have < buf.size()) {
-    const ssize_t n = ::read(fd, buf.data() + have, buf.size() - have);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    have += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  const std::span<const std::uint8_t> head(buf.data(), have);
+  const ssize_t have = file.readFully(buf.data(), buf.size());
+  if (have <= 0) return false;
+  const std::span<const std::uint8_t> head(buf.data(), static_cast<size_t>(have));
   return imaging::FindContentDecoder(head, imaging::IcoContentDecoders()) != nullptr;
 }
 
-FolderScan ScanFolders(const FollowSpec& spec, const std::function<void(int)>& onProgress) {
+FolderScan ScanFolders(const FollowRule& rule, const std::function<void(int)>& onProgress) {
   FolderScan out;
-  Walker walker(spec, onProgress, out);
-  for (const std::string& folder : spec.folders) walker.walkRoot(trimSlashes(folder));
+  Walker walker(rule, onProgress, out);
+  for (const std::string& folder : rule.folders) walker.walkRoot(trimSlashes(folder));
   return out;
 }
 
-SyncReport SyncQueue(QueueContext& ctx, const FollowSpec& spec, bool dryRun,
+SyncReport SyncQueue(QueueContext& ctx, const FollowRule& rule, bool dryRun,
                      const std::function<void(int)>& onProgress) {
   SyncReport report;
-  const FolderScan scan = ScanFolders(spec, onProgress);
+  const FolderScan scan = ScanFolders(rule, onProgress);
   report.missingFolders = scan.missingFolders;
   report.notPictures = scan.notPictures;
   report.linksSkipped = scan.linksSkipped;
-  const FoundIndex found(scan.pictures);
+  const FoundIndex found(scan);
   std::vector<bool> present(scan.pictures.size(), false);
   const std::string& queuePath = ctx.env.queueFilePath;
 
@@ -266,7 +256,7 @@ SyncReport SyncQueue(QueueContext& ctx, const FollowSpec& spec, bool dryRun,
       auto e = read(SlotOf(h, p));
       if (!e) continue;  // unreadable: left alone
       const std::string path = trimBlanks(e->path);
-      if (judge(path, spec, scan, found, present) == Verdict::Keep) {
+      if (judge(path, rule, scan, found, present) == Verdict::Keep) {
         report.kept.push_back(path);
       } else {
         report.removed.push_back(path);

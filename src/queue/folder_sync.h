@@ -9,8 +9,11 @@
 // short steps, so another editor adding meanwhile loses nothing.
 #pragma once
 
+#include <sys/types.h>
+
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "queue/context.h"
@@ -18,22 +21,22 @@
 namespace lumadex::queue {
 
 // What a queue follows.
-struct FollowSpec {
+struct FollowRule {
   std::vector<std::string> folders;  // absolute, without a trailing "/"
   bool recursive = false;
   // Extensions without the dot ("jpg", "png"); a type stands for all its
   // spellings (jpg also takes .jpeg). Empty: every type the queue takes.
   std::vector<std::string> types;
-  bool operator==(const FollowSpec&) const = default;
+  bool operator==(const FollowRule&) const = default;
 };
 
 // Compares two names as people count: runs of digits by their value, the
 // rest without regard to case; ties by the plain bytes. True when a < b.
 bool NaturalLess(const std::string& a, const std::string& b);
 
-// True when the extension (with its dot) passes the spec's type filter and
+// True when the extension (with its dot) passes the rule's type filter and
 // names a type the queue takes.
-bool TypeWanted(const FollowSpec& spec, const std::string& extension);
+bool TypeWanted(const FollowRule& rule, const std::string& extension);
 
 // True when the file's first bytes are a picture one of the decoders knows
 // (only its header is read). False when it cannot be read.
@@ -42,6 +45,7 @@ bool IsPictureByContent(const std::string& path);
 // The pictures of the followed folders, in the order new ones are added.
 struct FolderScan {
   std::vector<std::string> pictures;        // full paths as found
+  std::vector<std::pair<dev_t, ino_t>> pictureIds;  // the file of each picture (device, inode)
   std::vector<std::string> missingFolders;  // followed folders that are not there
   int notPictures = 0;   // files with a picture's extension whose content is none
   int linksSkipped = 0;  // folders reached a second time (a loop or another link)
@@ -52,7 +56,7 @@ struct FolderScan {
 // order. Hidden files and folders and the trash are skipped; links are
 // followed, each folder and file taken once. `onProgress` (may be empty)
 // hears the number of files looked at every 100 files.
-FolderScan ScanFolders(const FollowSpec& spec, const std::function<void(int)>& onProgress = {});
+FolderScan ScanFolders(const FollowRule& rule, const std::function<void(int)>& onProgress = {});
 
 // What a sync did (or would do, for a dry run).
 struct SyncReport {
@@ -76,7 +80,7 @@ struct SyncReport {
 // folder that is not there at all (a drive not mounted), which is reported.
 // New entries take ctx.newEntry. With `dryRun` nothing is written. The
 // caller must have opened the queue (ctx.state.header holds it).
-SyncReport SyncQueue(QueueContext& ctx, const FollowSpec& spec, bool dryRun,
+SyncReport SyncQueue(QueueContext& ctx, const FollowRule& rule, bool dryRun,
                      const std::function<void(int)>& onProgress = {});
 
 }  // namespace lumadex::queue

@@ -65,29 +65,29 @@ std::vector<std::string> ParseTypes(const std::string& text) {
   return out;
 }
 
-std::optional<FollowSpec> ReadFollowedFolders(const platform::Registry& reg, const Environment& env,
+std::optional<FollowRule> ReadFollowedFolders(const platform::Registry& reg, const Environment& env,
                                               const std::string& queuePath) {
   const platform::RegTree tree = reg.currentUser.snapshot();
   const platform::RegValue* v = tree.find(FollowedFoldersKey(env), queuePath);
   if (!v || v->type != platform::RegType::MultiSz) return std::nullopt;
   const std::vector<std::string> strings = splitMultiString(v->data);
   if (strings.size() < 3 || (strings[0] != kRecursive && strings[0] != kFlat)) return std::nullopt;
-  FollowSpec spec;
-  spec.recursive = strings[0] == kRecursive;
-  spec.types = ParseTypes(strings[1]);
-  spec.folders.assign(strings.begin() + 2, strings.end());
-  return spec;
+  FollowRule rule;
+  rule.recursive = strings[0] == kRecursive;
+  rule.types = ParseTypes(strings[1]);
+  rule.folders.assign(strings.begin() + 2, strings.end());
+  return rule;
 }
 
 bool WriteFollowedFolders(const platform::Registry& reg, const Environment& env, const std::string& queuePath,
-                          const FollowSpec& spec) {
+                          const FollowRule& rule) {
   const std::string key = FollowedFoldersKey(env);
-  if (spec.folders.empty()) {
+  if (rule.folders.empty()) {
     reg.currentUser.deleteValue(key, queuePath);
     return !reg.currentUser.snapshot().find(key, queuePath);
   }
-  std::vector<std::string> strings{spec.recursive ? kRecursive : kFlat, TypesText(spec.types)};
-  strings.insert(strings.end(), spec.folders.begin(), spec.folders.end());
+  std::vector<std::string> strings{rule.recursive ? kRecursive : kFlat, TypesText(rule.types)};
+  strings.insert(strings.end(), rule.folders.begin(), rule.folders.end());
   return reg.currentUser.setValue(key, queuePath, platform::RegValue{platform::RegType::MultiSz, multiString(strings)});
 }
 

@@ -23,12 +23,12 @@ std::string FollowedFoldersKey(const Environment& env);
 
 // What the queue at `queuePath` follows; nothing when it follows no folder
 // or the value cannot be read as a follow list.
-std::optional<FollowSpec> ReadFollowedFolders(const platform::Registry& reg, const Environment& env,
+std::optional<FollowRule> ReadFollowedFolders(const platform::Registry& reg, const Environment& env,
                                               const std::string& queuePath);
-// Remembers what the queue follows; a spec without folders forgets it.
+// Remembers what the queue follows; a rule without folders forgets it.
 // False when the store cannot be written.
 bool WriteFollowedFolders(const platform::Registry& reg, const Environment& env, const std::string& queuePath,
-                          const FollowSpec& spec);
+                          const FollowRule& rule);
 
 // The type filter as the store and the tool write it ("jpg,png"), and back.
 std::string TypesText(const std::vector<std::string>& types);

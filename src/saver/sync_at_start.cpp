@@ -27,13 +27,13 @@ void lowestPriority() {
 
 }  // namespace
 
-std::optional<queue::FollowSpec> FoldersToSyncAtStart(const platform::Registry& reg, const Environment& env,
+std::optional<queue::FollowRule> FoldersToSyncAtStart(const platform::Registry& reg, const Environment& env,
                                                       const settings::SettingsValues& values) {
   if (!isSet(values.syncFoldersAtStart) || env.queueFilePath.empty()) return std::nullopt;
   return queue::ReadFollowedFolders(reg, env, env.queueFilePath);
 }
 
-queue::SyncReport SyncAtStart(const Environment& env, const queue::FollowSpec& spec, Int16 originX, Int16 originY) {
+queue::SyncReport SyncAtStart(const Environment& env, const queue::FollowRule& rule, Int16 originX, Int16 originY) {
   Environment own = env;
   queue::QueueState state;
   platform::SilentDialogs boxes;
@@ -49,13 +49,13 @@ queue::SyncReport SyncAtStart(const Environment& env, const queue::FollowSpec& s
   ctx.newEntry.tiled = isSet(header->defaultTiled);
   ctx.newEntry.originX = originX;
   ctx.newEntry.originY = originY;
-  return queue::SyncQueue(ctx, spec, false);
+  return queue::SyncQueue(ctx, rule, false);
 }
 
-void StartSyncInBackground(const Environment& env, const queue::FollowSpec& spec, Int16 originX, Int16 originY) {
-  std::thread([env, spec, originX, originY] {
+void StartSyncInBackground(const Environment& env, const queue::FollowRule& rule, Int16 originX, Int16 originY) {
+  std::thread([env, rule, originX, originY] {
     lowestPriority();
-    SyncAtStart(env, spec, originX, originY);
+    SyncAtStart(env, rule, originX, originY);
   }).detach();
 }
 

@@ -19,16 +19,16 @@ namespace lumadex::saver {
 
 // The folders to sync at the start: what the current queue follows, when
 // the setting is on and it follows any; nothing otherwise.
-std::optional<queue::FollowSpec> FoldersToSyncAtStart(const platform::Registry& reg, const Environment& env,
+std::optional<queue::FollowRule> FoldersToSyncAtStart(const platform::Registry& reg, const Environment& env,
                                                       const settings::SettingsValues& values);
 
 // The sync as the background thread runs it, on a queue state of its own,
 // with no boxes: the new entries take the settings' origin and the queue's
 // own tiling.
-queue::SyncReport SyncAtStart(const Environment& env, const queue::FollowSpec& spec, Int16 originX, Int16 originY);
+queue::SyncReport SyncAtStart(const Environment& env, const queue::FollowRule& rule, Int16 originX, Int16 originY);
 
 // Starts SyncAtStart in a detached thread that holds copies of what it
 // needs, and returns at once.
-void StartSyncInBackground(const Environment& env, const queue::FollowSpec& spec, Int16 originX, Int16 originY);
+void StartSyncInBackground(const Environment& env, const queue::FollowRule& rule, Int16 originX, Int16 originY);
 
 }  // namespace lumadex::saver

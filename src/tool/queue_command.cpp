@@ -397,29 +397,29 @@ class Command {
   int cmdSync(const std::string& path, const std::vector<std::string>& dirs) {
     if (!registry_ && dirs.empty()) return fail("no folders given", 2);
     const std::string queuePath = absolute(path);
-    q::FollowSpec spec;
+    q::FollowRule rule;
     if (dirs.empty()) {
       auto stored = q::ReadFollowedFolders(*registry_, env_, queuePath);
       if (!stored) return fail(path + " follows no folders yet; name them once: queue sync " + path + " DIR...", 2);
-      spec = *stored;
-      if (opt_.recursive) spec.recursive = true;
-      if (opt_.types) spec.types = q::ParseTypes(*opt_.types);
+      rule = *stored;
+      if (opt_.recursive) rule.recursive = true;
+      if (opt_.types) rule.types = q::ParseTypes(*opt_.types);
     } else {
       for (const std::string& d : dirs) {
         std::string a = absolute(d);
         while (a.size() > 1 && a.back() == '/') a.pop_back();
-        if (std::find(spec.folders.begin(), spec.folders.end(), a) == spec.folders.end()) spec.folders.push_back(a);
+        if (std::find(rule.folders.begin(), rule.folders.end(), a) == rule.folders.end()) rule.folders.push_back(a);
       }
-      spec.recursive = opt_.recursive;
-      if (opt_.types) spec.types = q::ParseTypes(*opt_.types);
+      rule.recursive = opt_.recursive;
+      if (opt_.types) rule.types = q::ParseTypes(*opt_.types);
     }
-    for (const std::string& t : spec.types)
-      if (!q::TypeWanted(q::FollowSpec{}, "." + t)) return fail("unknown picture type " + t, 2);
+    for (const std::string& t : rule.types)
+      if (!q::TypeWanted(q::FollowRule{}, "." + t)) return fail("unknown picture type " + t, 2);
     if (!openForEdit(path)) return 1;
     auto ctx = context();
     ctx.newEntry = newEntryDefaults();
-    const q::SyncReport r = q::SyncQueue(ctx, spec, opt_.dryRun);
-    if (r.ok && !opt_.dryRun && registry_ && !q::WriteFollowedFolders(*registry_, env_, queuePath, spec))
+    const q::SyncReport r = q::SyncQueue(ctx, rule, opt_.dryRun);
+    if (r.ok && !opt_.dryRun && registry_ && !q::WriteFollowedFolders(*registry_, env_, queuePath, rule))
       err_ << "lumadex-tool: the followed folders could not be remembered in the settings store\n";
     if (opt_.json) {
       out_ << "{\"dryRun\":" << (opt_.dryRun ? "true" : "false") << ",\"ok\":" << (r.ok ? "true" : "false");

@@ -259,7 +259,7 @@ TEST_F(BrowserDialogs, BrowserShowsTwentyCellsScrollsAndDeletes) {
   for (int i = 1; i <= 23; ++i) {
     queueWithPicture(6, 4, imaging::Rgb{static_cast<std::uint8_t>(i * 10), 0, 0},
                      ("p" + std::to_string(i) + ".bmp").c_str());
-    list.appendRow({"p", 4, i});
+    list.appendRow({"p", 4, i, 0, {}});
   }
   queue::QueueContext ctx = queueContext();
   QWidget config;

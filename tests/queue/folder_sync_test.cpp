@@ -174,17 +174,17 @@ TEST_P(SyncRules, QueueFollowsTheFolders) {
   QueueWorld w;
   ASSERT_TRUE(OpenCurrentQueue(w.ctx));
   c.setUp(w);
-  FollowSpec spec;
-  for (const auto& f : c.folders) spec.folders.push_back(w.dir / f);
-  spec.recursive = c.recursive;
-  spec.types = c.types;
+  FollowRule rule;
+  for (const auto& f : c.folders) rule.folders.push_back(w.dir / f);
+  rule.recursive = c.recursive;
+  rule.types = c.types;
   const std::vector<std::string> before = queuePaths(w.env.queueFilePath);
 
   // A dry run tells the same and changes nothing.
-  const SyncReport dry = SyncQueue(w.ctx, spec, true);
+  const SyncReport dry = SyncQueue(w.ctx, rule, true);
   EXPECT_EQ(queuePaths(w.env.queueFilePath), before);
 
-  const SyncReport r = SyncQueue(w.ctx, spec, false);
+  const SyncReport r = SyncQueue(w.ctx, rule, false);
   ASSERT_TRUE(r.ok) << r.failure;
   std::vector<std::string> expect;
   for (const auto& p : c.expectQueue) expect.push_back(w.dir / p);
@@ -201,7 +201,7 @@ TEST_P(SyncRules, QueueFollowsTheFolders) {
   EXPECT_EQ(dry.kept, r.kept);
 
   // A second sync changes nothing.
-  const SyncReport again = SyncQueue(w.ctx, spec, false);
+  const SyncReport again = SyncQueue(w.ctx, rule, false);
   EXPECT_TRUE(again.added.empty());
   EXPECT_TRUE(again.removed.empty());
   EXPECT_EQ(queuePaths(w.env.queueFilePath), expect);
@@ -225,7 +225,7 @@ TEST(SyncRules, KeptEntriesKeepTheirSettingsAndThumbnail) {
   }));
   const auto before = ReadEntryRecord(w.env.queueFilePath, slot);
   picture(w.dir / "pics/b.bmp");
-  const SyncReport r = SyncQueue(w.ctx, FollowSpec{{w.dir / "pics"}, false, {}}, false);
+  const SyncReport r = SyncQueue(w.ctx, FollowRule{{w.dir / "pics"}, false, {}}, false);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(SlotOf(w.state.header, 1), slot);
   EXPECT_EQ(ReadEntryRecord(w.env.queueFilePath, slot), before);
@@ -262,7 +262,7 @@ TEST(SyncRules, TheLimitIsHonouredAndWhatDidNotFitIsNamed) {
   writeFullQueue(w.env.queueFilePath, kMaxEntries - 2, w.dir / "keep.bmp");
   ASSERT_TRUE(OpenCurrentQueue(w.ctx));
   for (int i = 1; i <= 5; ++i) picture(w.dir / ("pics/p" + std::to_string(i) + ".bmp"));
-  const SyncReport r = SyncQueue(w.ctx, FollowSpec{{w.dir / "pics"}, false, {}}, false);
+  const SyncReport r = SyncQueue(w.ctx, FollowRule{{w.dir / "pics"}, false, {}}, false);
   ASSERT_TRUE(r.ok);
   EXPECT_EQ(r.added, (std::vector<std::string>{w.dir / "pics/p1.bmp", w.dir / "pics/p2.bmp"}));
   EXPECT_EQ(r.notFitted,
@@ -280,7 +280,7 @@ TEST(SyncRules, AParallelAddLosesNothing) {
   std::atomic<bool> syncing{true};
   SyncReport r;
   std::thread sync([&] {
-    r = SyncQueue(w.ctx, FollowSpec{{w.dir / "pics"}, true, {}}, false);
+    r = SyncQueue(w.ctx, FollowRule{{w.dir / "pics"}, true, {}}, false);
     syncing = false;
   });
   QueueWorld other;
@@ -309,22 +309,22 @@ TEST(FollowStore, RemembersForgetsAndSurvivesTheFile) {
   test::TempDir d;
   Environment env;
   const std::string storePath = d / "user.reg";
-  const FollowSpec spec{{"/home/u/Pictures", "/media/ü photos"}, true, {"jpg", "png"}};
-  const FollowSpec flat{{"/srv/pics"}, false, {}};
+  const FollowRule rule{{"/home/u/Pictures", "/media/ü photos"}, true, {"jpg", "png"}};
+  const FollowRule flat{{"/srv/pics"}, false, {}};
   {
     platform::FileRegistryStore user(storePath, "HKEY_CURRENT_USER");
     platform::MemoryRegistryStore machine;
     platform::Registry reg{user, machine};
     EXPECT_FALSE(ReadFollowedFolders(reg, env, "/q/a.qu2"));
-    ASSERT_TRUE(WriteFollowedFolders(reg, env, "/q/a.qu2", spec));
+    ASSERT_TRUE(WriteFollowedFolders(reg, env, "/q/a.qu2", rule));
     ASSERT_TRUE(WriteFollowedFolders(reg, env, "/q/b.qu2", flat));
   }
   platform::FileRegistryStore user(storePath, "HKEY_CURRENT_USER");
   platform::MemoryRegistryStore machine;
   platform::Registry reg{user, machine};
-  EXPECT_EQ(ReadFollowedFolders(reg, env, "/q/a.qu2"), spec);
+  EXPECT_EQ(ReadFollowedFolders(reg, env, "/q/a.qu2"), rule);
   EXPECT_EQ(ReadFollowedFolders(reg, env, "/q/b.qu2"), flat);
-  ASSERT_TRUE(WriteFollowedFolders(reg, env, "/q/a.qu2", FollowSpec{}));
+  ASSERT_TRUE(WriteFollowedFolders(reg, env, "/q/a.qu2", FollowRule{}));
   EXPECT_FALSE(ReadFollowedFolders(reg, env, "/q/a.qu2"));
   EXPECT_EQ(ReadFollowedFolders(reg, env, "/q/b.qu2"), flat);
   EXPECT_EQ(ParseTypes(" JPG,.png,,gif "), (std::vector<std::string>{"jpg", "png", "gif"}));

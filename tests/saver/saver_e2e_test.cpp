@@ -530,7 +530,7 @@ TEST_F(SaverE2E, AQueueThatFollowsAFolderTakesInNewPicturesAtTheStart) {
   };
   writePicture("IMG_1.bmp", {220, 20, 20});
   const std::string q = emptyQueue();
-  const queue::FollowSpec spec{{pics}, false, {}};
+  const queue::FollowRule rule{{pics}, false, {}};
   {
     Environment env;
     env.screenWidthPx = static_cast<Int16>(xp->width());
@@ -540,7 +540,7 @@ TEST_F(SaverE2E, AQueueThatFollowsAFolderTakesInNewPicturesAtTheStart) {
     platform::ScriptedDialogs boxes;
     queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
     ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
-    ASSERT_EQ(queue::SyncQueue(ctx, spec, false).added.size(), 1u);
+    ASSERT_EQ(queue::SyncQueue(ctx, rule, false).added.size(), 1u);
     ASSERT_TRUE(queue::EditHeader(state, q, [](queue::QueueHeader& h, queue::RecordFile&) {
                   h.order = 1;
                   h.smallMethod = h.largeMethod = 2;  // each at its own size
@@ -549,7 +549,7 @@ TEST_F(SaverE2E, AQueueThatFollowsAFolderTakesInNewPicturesAtTheStart) {
     platform::FileRegistryStore user(lumadex::testing::UserStorePath(dir), "HKEY_CURRENT_USER");
     platform::MemoryRegistryStore machine;
     platform::Registry reg{user, machine};
-    ASSERT_TRUE(queue::WriteFollowedFolders(reg, env, q, spec));
+    ASSERT_TRUE(queue::WriteFollowedFolders(reg, env, q, rule));
   }
   set("QueueName", q);
   set("SCTime", "1");

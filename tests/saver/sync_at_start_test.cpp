@@ -24,10 +24,10 @@ TEST(SyncAtStart, OnlyWhenSwitchedOnAndTheQueueFollowsFolders) {
   settings::SettingsValues on, off;
   on.syncFoldersAtStart = -1;
   EXPECT_FALSE(FoldersToSyncAtStart(reg, w.env, on));  // follows nothing
-  const queue::FollowSpec spec{{w.dir / "pics"}, true, {}};
-  ASSERT_TRUE(queue::WriteFollowedFolders(reg, w.env, w.env.queueFilePath, spec));
+  const queue::FollowRule rule{{w.dir / "pics"}, true, {}};
+  ASSERT_TRUE(queue::WriteFollowedFolders(reg, w.env, w.env.queueFilePath, rule));
   EXPECT_FALSE(FoldersToSyncAtStart(reg, w.env, off));
-  EXPECT_EQ(FoldersToSyncAtStart(reg, w.env, on), spec);
+  EXPECT_EQ(FoldersToSyncAtStart(reg, w.env, on), rule);
   Environment other = w.env;
   other.queueFilePath = w.dir / "other.qu2";
   EXPECT_FALSE(FoldersToSyncAtStart(reg, other, on));
@@ -42,7 +42,7 @@ TEST(SyncAtStart, TheBackgroundSyncAddsWithTheQueuesDefaults) {
               }) == queue::EditOutcome::Done);
   std::filesystem::create_directories(w.dir / "pics");
   queue::test::writeText(w.dir / "pics/a.bmp", "BM");
-  StartSyncInBackground(w.env, queue::FollowSpec{{w.dir / "pics"}, false, {}}, 7, 9);
+  StartSyncInBackground(w.env, queue::FollowRule{{w.dir / "pics"}, false, {}}, 7, 9);
   std::optional<queue::QueueHeader> h;
   for (int i = 0; i < 500; ++i) {
     h = queue::ReadHeaderRecord(w.env.queueFilePath);
@@ -60,7 +60,7 @@ TEST(SyncAtStart, TheBackgroundSyncAddsWithTheQueuesDefaults) {
   // A queue that cannot be read is said, not guessed at.
   Environment gone = w.env;
   gone.queueFilePath = w.dir / "missing.qu2";
-  EXPECT_FALSE(SyncAtStart(gone, queue::FollowSpec{{w.dir / "pics"}, false, {}}, 0, 0).ok);
+  EXPECT_FALSE(SyncAtStart(gone, queue::FollowRule{{w.dir / "pics"}, false, {}}, 0, 0).ok);
 }
 
 }  // namespace
