@@ -26,6 +26,9 @@ run: build
 test: build
 	bash scripts/run-tests $(BUILD)
 
+# The sanitizer build lists each test program's tests while it builds, so
+# the leak suppressions for third-party libraries apply to the build as well.
+asan-test: export LSAN_OPTIONS = suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 asan-test:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DLUMADEX_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug"
 
