@@ -84,10 +84,16 @@ ChooserSetup SetUpChooser(Int16 mode, const ChooserInputs& in, bool (*folderExis
       s.types = {{"Sound Files *.WAV", "*.wav"}};
       s.autoPreviewShown = true;
       s.autoPreview = in.autoPreview;
+      // The setting names a folder (with or without its last "/", as the
+      // support folder it starts as has none) or a file in one.
+      const std::string whole = stripTrailingSlashes(trimBlanks(in.soundPath));
       queue::PathParts parts;
       queue::SplitPath(trimBlanks(in.soundPath), parts);
       const std::string folder = stripTrailingSlashes(parts.folder);
-      if (!parts.folder.empty() && folderExists(folder.empty() ? "/" : folder)) {
+      if (!whole.empty() && folderExists(whole)) {
+        s.startFolder = whole;
+        s.proposedName = ".";
+      } else if (!parts.folder.empty() && folderExists(folder.empty() ? "/" : folder)) {
         s.startFolder = folder.empty() ? "/" : folder;
         s.proposedName = parts.fileName.empty() ? "." : parts.fileName;
       } else {
@@ -164,6 +170,8 @@ ChooserOk ChooserOkResult(Int16 mode, const std::string& folder, const std::stri
     return {false, {}, kNoValidFileName};
   std::string name = nameBox;
   while (!name.empty() && name.back() == ' ') name.pop_back();
+  // A path typed in full is taken as that path.
+  if (mode != kRelinkChooser && !name.empty() && name[0] == '/') return {true, name, {}};
   std::string result = folder;
   if (result.empty() || result.back() != '/') result += '/';
   return {true, result + name, {}};

@@ -91,7 +91,8 @@ struct ChooserOk {
 };
 // The folder, a "/" when it does not end in one, and the name box's text
 // without trailing blanks: one full path, or in "Add Image" the folder and
-// first name followed by the other names, TAB-separated.
+// first name followed by the other names, TAB-separated. A name box that
+// holds a full path (it begins with "/") gives that path alone.
 ChooserOk ChooserOkResult(Int16 mode, const std::string& folder, const std::string& nameBox);
 
 // The shape of the preview in its square frame of `frame` pixels: the

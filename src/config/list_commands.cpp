@@ -371,12 +371,11 @@ void ListCommands::reportWriteError(int err) {
 void ListCommands::AddImageCommand() {
   if (locked()) return;
   ClearSelection();
-  cfg_.env.loading = true;
+  // The chooser is modal and raises the flag only for its own set-up: while
+  // the user picks, the flag is down so that its type list, name box and
+  // "Auto Preview" act. Adding the chosen files raises it again.
   auto choice = dialogs_.chooseImagesToAdd(q_.state.imageFolder, q_.newEntry.tiled);
-  if (!choice || choice->files.empty()) {
-    cfg_.env.loading = false;
-    return;
-  }
+  if (!choice || choice->files.empty()) return;
   q_.newEntry.tiled = choice->tiled;
   view_.redraw();
   queue::AddChosenFiles(q_, choice->files);
@@ -673,15 +672,21 @@ void ListCommands::setTimer3(bool running, int interval) {
 void ListCommands::arrowPressed(int direction) {
   if (!arrowsActive_ || locked()) return;
   moveDirection_ = direction;
+  firstStepPending_ = true;
   setTimer3(true, 1);
 }
 
 void ListCommands::arrowReleased() {
+  // A quick click (a touchpad tap) can end before the first tick has come:
+  // it still moves one step.
+  if (firstStepPending_ && moveDirection_ != -1) timer3Tick();
+  firstStepPending_ = false;
   moveDirection_ = -1;
   setTimer3(false, timer3Interval_);
 }
 
 void ListCommands::timer3Tick() {
+  firstStepPending_ = false;
   setTimer3(false, timer3Interval_);
   const int f = FirstSelected(1);
   const int d = moveDirection_;

@@ -230,6 +230,7 @@ class ListCommands : public queue::QueueObserver {
   std::map<std::string, ActionState> actions_;
   bool arrowsActive_ = false;
   int moveDirection_ = -1;
+  bool firstStepPending_ = false;  // an arrow pressed, its first step not yet made
   bool timer3Running_ = false;
   int timer3Interval_ = 1;
   int clickedSlot_ = 0;

@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/help_viewer.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QSplitter>
 #include <QUrl>
@@ -99,6 +101,11 @@ void HelpViewer::open(const HelpTopic& t) {
 }
 
 void HelpViewer::present() {
+  // A dialog shown modally blocks every window but its own: the viewer
+  // opened from it becomes one of its windows, kept above it and taking
+  // clicks and keys while it is open.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != this && !isAncestorOf(modal) && owner_ != modal) attachTo(modal);
   show();
   raise();
   activateWindow();
@@ -121,5 +128,25 @@ bool HelpViewer::showContext(int context) {
 }
 
 void HelpViewer::quit() { close(); }
+
+void HelpViewer::attachTo(QWidget* owner) {
+  const bool shown = isVisible();
+  const QPoint at = pos();
+  if (owner_) owner_->removeEventFilter(this);
+  owner_ = owner;
+  setParent(owner, Qt::Window);
+  if (owner) owner->installEventFilter(this);
+  if (shown) {
+    move(at);
+    show();
+  }
+}
+
+bool HelpViewer::eventFilter(QObject* watched, QEvent* e) {
+  // The dialog closes: the viewer stands alone again rather than going with
+  // it, and stays open where it is.
+  if (watched == owner_ && e->type() == QEvent::Hide) attachTo(nullptr);
+  return QWidget::eventFilter(watched, e);
+}
 
 }  // namespace lumadex::platform

@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTextBrowser>
 #include <QWidget>
@@ -39,11 +40,17 @@ class HelpViewer : public QWidget {
   QTextBrowser* page() const { return page_; }
   // The title of the topic shown, or empty.
   const std::string& shownTitle() const { return shownTitle_; }
+  // The modal dialog the viewer was opened from while that is open, else null.
+  QWidget* owner() const { return owner_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void open(const HelpTopic& t);
   void fillIndex(const QString& filter);
   void present();
+  void attachTo(QWidget* owner);
 
   std::string folder_;
   std::vector<HelpTopic> topics_;
@@ -53,6 +60,7 @@ class HelpViewer : public QWidget {
   QListWidget* index_;
   QTextBrowser* page_;
   std::string shownTitle_;
+  QPointer<QWidget> owner_;
 };
 
 // The viewer made on first use, so that a window whose help is never opened

@@ -3,6 +3,9 @@
 // windows on the offscreen platform.
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QWheelEvent>
+#include <QPointer>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QLineEdit>
@@ -15,6 +18,8 @@
 
 #include "common/text.h"
 #include "config/queue_list.h"
+#include "config/ui/chooser_dialog.h"
+#include "config/ui/resize_dialogs.h"
 #include "config/ui/small_dialogs.h"
 #include "config/ui/sound_form.h"
 #include "config/ui/thumbnail_window.h"
@@ -128,6 +133,71 @@ TEST_F(BrowserDialogs, OriginDialogLimitsAndStores) {
   EXPECT_EQ(values.defaultOriginX, 32000);
 }
 
+// What each window asks the window manager for: never a minimise or
+// maximise button on a dialog, a close button only where the dialog has a
+// close box (there it cancels); the browser may be minimised.
+TEST_F(BrowserDialogs, EveryDialogAsksTheWindowManagerForItsOwnButtons) {
+  struct Row {
+    const char* name;
+    std::function<std::unique_ptr<QWidget>()> make;
+    bool closeBox, minimise;
+  };
+  MemoryQueueList list;
+  const Row rows[] = {
+      {"chooser", [&] { return std::make_unique<ChooserDialog>(nullptr, services(), kAddImageChooser,
+                                                               ChooserInputsOf(services())); }, true, false},
+      {"default resize", [&] { return std::make_unique<DefaultResizeDialog>(nullptr, services()); }, false, false},
+      {"entry resize",
+       [&] { return std::make_unique<EntryResizeDialog>(nullptr, services(), queue::QueueEntry{}); }, false, false},
+      {"origin", [&] { return std::make_unique<OriginDialog>(nullptr, services()); }, false, false},
+      {"temporary folder",
+       [&] { return std::make_unique<TempFolderDialog>(nullptr, services(), ChooseTempFolder); }, false, false},
+      {"gamma", [&] { return std::make_unique<GammaCorr>(nullptr, services()); }, false, false},
+      {"sound", [&] { return std::make_unique<SoundForm>(nullptr, services(), kDefaultSoundMode, std::vector<int>{}); },
+       false, false},
+      {"delete", [&] { return std::make_unique<DeleteForm>(nullptr, false); }, false, false},
+      {"about", [&] { return std::make_unique<AboutWindow>(nullptr); }, true, false},
+      {"message", [&] { return std::make_unique<MessageWindow>(nullptr); }, false, false},
+      {"browser", [&] {
+         BrowserWiring w;
+         w.list = &list;
+         return std::make_unique<ThumbnailWindow>(nullptr, services(), w);
+       }, true, true},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::unique_ptr<QWidget> w = r.make();
+    const Qt::WindowFlags f = w->windowFlags();
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint) << "the manager would add its own buttons";
+    EXPECT_EQ(bool(f & Qt::WindowCloseButtonHint), r.closeBox);
+    EXPECT_EQ(bool(f & Qt::WindowMinimizeButtonHint), r.minimise);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    if (auto* d = qobject_cast<QDialog*>(w.get()); d && r.closeBox) {
+      d->show();
+      d->close();  // the close box
+      EXPECT_EQ(d->result(), QDialog::Rejected);
+      EXPECT_FALSE(d->isVisible());
+    }
+  }
+}
+
+// Entering either box selects its text, so that typing replaces the number
+// rather than adding to it.
+TEST_F(BrowserDialogs, OriginBoxesSelectTheirTextWhenEntered) {
+  values.defaultOriginX = 320;
+  values.defaultOriginY = 240;
+  OriginDialog d(nullptr, services());
+  d.show();
+  d.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+  for (QLineEdit* box : {d.left(), d.top()}) {
+    box->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY_WITH_TIMEOUT(box->selectedText() == box->text(), 2000);
+    QTest::keyClicks(box, "7");
+    EXPECT_EQ(box->text().toStdString(), "7");
+  }
+}
+
 TEST_F(BrowserDialogs, TempFolderDialogStoresTheChosenFolderOrTheOneInUse) {
   env.tempDirectory = dir.path();
   std::filesystem::create_directories(dir.file("t"));
@@ -139,9 +209,22 @@ TEST_F(BrowserDialogs, TempFolderDialogStoresTheChosenFolderOrTheOneInUse) {
   }
   EXPECT_EQ(env.tempDirectory, dir.file("t"));
   EXPECT_EQ(Setting(reg, "TempDirectory"), dir.file("t"));
-  TempFolderDialog none(nullptr, services(), [](QWidget*) { return std::string(); });
-  none.change();
-  none.accept();
+  // After Change, Enter is OK (not Change again): the focus is on OK.
+  int browsed = 0;
+  TempFolderDialog none(nullptr, services(), [&](QWidget*) {
+    ++browsed;
+    return std::string();
+  });
+  none.show();
+  auto* change = Child<QPushButton>(&none, "Command1");
+  change->setFocus();
+  change->click();
+  EXPECT_EQ(browsed, 1);
+  ASSERT_NE(none.focusWidget(), nullptr);
+  EXPECT_EQ(none.focusWidget()->objectName().toStdString(), "Command2");
+  QTest::keyClick(none.focusWidget(), Qt::Key_Return);
+  EXPECT_EQ(browsed, 1);
+  EXPECT_EQ(none.result(), QDialog::Accepted);
   EXPECT_EQ(Setting(reg, "TempDirectory"), dir.file("t"));
 }
 
@@ -300,6 +383,84 @@ TEST_F(BrowserDialogs, BrowserShowsTwentyCellsScrollsAndDeletes) {
   EXPECT_TRUE(closed);
   EXPECT_TRUE(config.isVisible());
   QCoreApplication::processEvents();
+}
+
+// The browser opens centred on the configuration window, and the mouse
+// wheel over its grid scrolls it a row a notch (touchpad parts summed).
+TEST_F(BrowserDialogs, BrowserOpensCentredOnTheConfigurationWindowAndTheWheelScrollsIt) {
+  MemoryQueueList list;
+  for (int i = 1; i <= 30; ++i) {
+    queueWithPicture(6, 4, imaging::Rgb{0, 0, 200}, ("w" + std::to_string(i) + ".bmp").c_str());
+    list.appendRow({"w", 4, i, 0, {}});
+  }
+  queue::QueueContext ctx = queueContext();
+  QWidget config;
+  config.setGeometry(300, 200, 620, 460);
+  config.show();
+  const QPoint configCentre = config.frameGeometry().center();
+  BrowserWiring w;
+  w.queue = &ctx;
+  w.list = &list;
+  w.configWindow = &config;
+  QPointer<ThumbnailWindow> b = new ThumbnailWindow(nullptr, services(), w);
+  b->start();
+  const QPoint centre = b->frameGeometry().center();
+  EXPECT_LE((centre - configCentre).manhattanLength(), 4) << centre.x() << "," << centre.y();
+  b->browser().refresh();
+  ASSERT_FALSE(b->scrollBar()->isHidden());
+  auto wheel = [&](QWidget* over, int delta) {
+    QWheelEvent e(QPointF(10, 10), QPointF(over->mapToGlobal(QPoint(10, 10))), QPoint(), QPoint(0, delta),
+                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &e);
+  };
+  wheel(b->cell(7), -120);  // one notch towards the user: down a row
+  EXPECT_EQ(b->scrollBar()->value(), 1);
+  EXPECT_TRUE(b->refreshTimer().isActive());
+  wheel(b->caption(3), -60);
+  EXPECT_EQ(b->scrollBar()->value(), 1);
+  wheel(b->caption(3), -60);
+  EXPECT_EQ(b->scrollBar()->value(), 2);
+  wheel(b->centralWidget(), 240);
+  EXPECT_EQ(b->scrollBar()->value(), 0);
+  b->browser().close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Esc, or "&Cancel Load", while the cells still load ("Updating images")
+// closes the browser at the next cell, and the configuration window opens
+// it again afterwards.
+TEST_F(BrowserDialogs, CancellingWhileUpdatingImagesClosesTheBrowser) {
+  MemoryQueueList list;
+  for (int i = 1; i <= 6; ++i) {
+    queueWithPicture(6, 4, imaging::Rgb{200, 0, 0}, ("p" + std::to_string(i) + ".bmp").c_str());
+    list.appendRow({"p", 4, i, 0, {}});
+  }
+  queue::QueueContext ctx = queueContext();
+  for (const bool byMenu : {false, true}) {
+    SCOPED_TRACE(byMenu ? "Cancel Load" : "Esc");
+    QWidget config;
+    config.show();
+    int closed = 0;
+    BrowserWiring w;
+    w.queue = &ctx;
+    w.list = &list;
+    w.configWindow = &config;
+    w.closed = [&] { ++closed; };
+    QPointer<ThumbnailWindow> b = new ThumbnailWindow(nullptr, services(), w);
+    b->start();
+    QAction* cancel = b->findChild<QAction*>("cancelLoad");
+    ASSERT_NE(cancel, nullptr);
+    // The command arrives while the first cell loads.
+    if (byMenu) QMetaObject::invokeMethod(cancel, "trigger", Qt::QueuedConnection);
+    else QCoreApplication::postEvent(b, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    b->browser().refresh();
+    EXPECT_LT(b ? b->cellsLoaded() : 0, 6);
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(config.isVisible());
+    EXPECT_TRUE(!b || b->isHidden()) << "the browser stays on screen";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(b.isNull());
+  }
 }
 
 }  // namespace

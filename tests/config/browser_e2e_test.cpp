@@ -41,6 +41,8 @@ class X : public lumadex::testing::DisplayDriver {
   }
 };
 
+constexpr const char* kUpdating = "Updating images";
+
 class BrowserE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,6 +57,15 @@ class BrowserE2E : public ::testing::Test {
     env.queueFilePath = dir.file("show.qu2");
     queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
     ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
+    fillQueue(ctx);
+    if (HasFatalFailure()) return;
+    lumadex::testing::WriteSetting(dir, "QueueName", env.queueFilePath);
+    lumadex::testing::WriteSetting(dir, "SCPropertyPage", "0");
+    lumadex::testing::WriteSetting(dir, "ShowPreview", "False");
+  }
+  void TearDown() override { lumadex::testing::Stop(pid_); }
+  // The queue: 100 small red pictures.
+  virtual void fillQueue(queue::QueueContext& ctx) {
     auto bytes = imaging::StoreBmp(lumadex::testing::SolidPicture(64, 48, {230, 20, 20}));
     ASSERT_TRUE(bytes);
     for (int i = 1; i <= 100; ++i) {
@@ -63,11 +74,30 @@ class BrowserE2E : public ::testing::Test {
       queue::SplitPath(file, state.pathParts);
       ASSERT_EQ(queue::AddImage(ctx), -1);
     }
-    lumadex::testing::WriteSetting(dir, "QueueName", env.queueFilePath);
-    lumadex::testing::WriteSetting(dir, "SCPropertyPage", "0");
-    lumadex::testing::WriteSetting(dir, "ShowPreview", "False");
   }
-  void TearDown() override { lumadex::testing::Stop(pid_); }
+  // Ctrl+T over the configuration window until a window of one of the
+  // captions shows; that window.
+  std::optional<X::Place> openBrowser(std::initializer_list<const char*> captions) {
+    std::optional<X::Place> found;
+    auto look = [&] {
+      for (const char* c : captions)
+        if ((found = xp->window(c))) return true;
+      return false;
+    };
+    Within(20s, [&] {
+      if (look()) return true;
+      if (auto config = xp->window(kProgramTitle)) {
+        xp->moveTo(config->x + config->w / 2, config->y + 10);
+        xp->key('t', {kControl});
+      }
+      for (int i = 0; i < 30; ++i) {
+        if (look()) return true;
+        std::this_thread::sleep_for(10ms);
+      }
+      return false;
+    });
+    return found;
+  }
   void start() {
     pid_ = lumadex::testing::StartProgram(LUMADEX32_BIN, {"/C"}, dir, display, busAddress, "config.log");
   }
@@ -120,6 +150,39 @@ TEST_F(BrowserE2E, CtrlTShowsTwentyThumbnailsAndDeleteTakesOneOutOfTheQueueFile)
     return queue::ReadHeader(fresh, env.queueFilePath, h) && h.count == 99;
   }));
   EXPECT_TRUE(std::filesystem::exists(dir.file("p1.bmp")));
+}
+
+// Thumbnails of large pictures, none made yet: the browser says "Updating
+// images" for a while after it opens.
+class BrowserCancelE2E : public BrowserE2E {
+ protected:
+  void fillQueue(queue::QueueContext& ctx) override {
+    auto bytes = imaging::StoreJpeg(lumadex::testing::SolidPicture(3000, 2250, {20, 20, 230}), 95);
+    ASSERT_TRUE(bytes);
+    for (int i = 1; i <= 20; ++i) {
+      const std::string file = dir.file("big" + std::to_string(i) + ".jpg");
+      lumadex::testing::WriteText(file, std::string(bytes->begin(), bytes->end()));
+      queue::SplitPath(file, state.pathParts);
+      ASSERT_EQ(queue::AddImage(ctx), -1);
+    }
+  }
+};
+
+TEST_F(BrowserCancelE2E, EscWhileUpdatingImagesClosesTheBrowserAndCtrlTOpensItAgain) {
+  start();
+  ASSERT_TRUE(Within(20s, [&] { return xp->window(kProgramTitle).has_value(); }))
+      << lumadex::testing::ReadText(dir.file("config.log"));
+  std::this_thread::sleep_for(1s);  // the list fills
+  std::optional<X::Place> updating = openBrowser({kUpdating});
+  ASSERT_TRUE(updating) << "the browser was never seen loading";
+  xp->moveTo(updating->x + updating->w / 2, updating->y + updating->h / 2);
+  xp->focus(updating->id);
+  xp->key(kEscape);
+  EXPECT_TRUE(Within(5s, [&] { return !xp->window(kUpdating) && !xp->window("Image Thumbnails"); }))
+      << "the browser stays on screen";
+  EXPECT_TRUE(Within(5s, [&] { return xp->window(kProgramTitle).has_value(); }))
+      << "the configuration window did not come back";
+  EXPECT_TRUE(openBrowser({kUpdating, "Image Thumbnails"})) << "Ctrl+T does not open the browser again";
 }
 
 }  // namespace

@@ -170,6 +170,12 @@ TEST(ChooserRules, SetUpPerMode) {
   EXPECT_TRUE(sound.autoPreviewShown && !sound.previewShown);
   in.soundPath = "/sounds/bell.wav";
   EXPECT_EQ(SetUpChooser(kSoundChooser, in, Exists).proposedName, "bell.wav");
+  // The setting starts as the support folder, without its last "/": that
+  // folder, not its parent with "support." proposed.
+  in.soundPath = "/support";
+  sound = SetUpChooser(kSoundChooser, in, Exists);
+  EXPECT_EQ(sound.startFolder, "/support");
+  EXPECT_EQ(sound.proposedName, ".");
 }
 
 TEST(ChooserRules, PatternsMatchWithoutRegardToCase) {
@@ -204,6 +210,9 @@ TEST(ChooserRules, NameBoxAndResult) {
     EXPECT_EQ(ok.message, "No valid filename selected");
   }
   EXPECT_EQ(ChooserOkResult(kRelinkChooser, "/pics/new/", "*.BMP").result, "/pics/new/*.BMP");
+  // A path typed in full is that path, not a name in the folder shown.
+  EXPECT_EQ(ChooserOkResult(kAddImageChooser, "/pics", "/other/b.gif ").result, "/other/b.gif");
+  EXPECT_EQ(ChooserOkResult(kOpenQueueChooser, "/pics", "/q/Trip.qu2").result, "/q/Trip.qu2");
 }
 
 TEST(ChooserRules, PreviewShape) {

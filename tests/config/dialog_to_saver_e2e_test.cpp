@@ -3,7 +3,8 @@
 // on an X server and a session bus of the test's own, driven by keys only:
 // the default sound chosen in the sound dialog is heard at the saver's next
 // change, and the gamma value chosen in the gamma dialog corrects the
-// saver's picture.
+// saver's picture. Also: the help opened from the gamma dialog takes a
+// click while the dialog is open.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -173,6 +174,39 @@ TEST_F(DialogToSaverE2E, GammaChosenInTheDialogCorrectsTheSaversPicture) {
     const Rgb c = centre();
     return std::abs(c.r - corrected) <= 1 && std::abs(c.g - corrected) <= 1 && std::abs(c.b - corrected) <= 1;
   })) << "expected " << corrected << ", shown " << centre().r << "\n" << log();
+}
+
+// The gamma dialog is modal; the help its Help button opens still takes a
+// click on a contents row (its page changes) while the dialog stays open.
+TEST_F(DialogToSaverE2E, HelpFromTheGammaDialogTakesAClickWhileTheDialogIsOpen) {
+  ASSERT_TRUE(lumadex::testing::MakeSolidQueue(dir, queuePath, {{128, 128, 128}}));
+  openConfigWindow();
+  runDisplayMenuEntry({kUp}, "Set Gamma Correction");
+  const std::optional<lumadex::testing::WindowPlace> gamma = x->window("Set Gamma Correction");
+  ASSERT_TRUE(gamma);
+  // "Help": 60 x 26 at (330, 100) in the "Correction" frame at (8, 124).
+  x->click(gamma->x + 8 + 330 + 30, gamma->y + 124 + 100 + 13);
+  std::optional<lumadex::testing::WindowPlace> help;
+  ASSERT_TRUE(Within(10s, [&] { return (help = x->window("Lumadex32 Help")).has_value(); })) << log();
+  std::this_thread::sleep_for(500ms);
+  // The page fills the viewer's right part: a sum over its pixels.
+  auto page = [&] {
+    long sum = 0;
+    for (int j = help->y + 40; j < help->y + help->h - 20; j += 5)
+      for (int i = help->x + help->w / 2; i < help->x + help->w - 20; i += 5) {
+        const Rgb p = x->pixel(i, j);
+        sum = sum * 31 + p.r + 2 * p.g + 3 * p.b;
+      }
+    return sum;
+  };
+  const long before = page();
+  // The first contents row (the gamma topic is further down).
+  EXPECT_TRUE(Within(5s, [&] {
+    x->click(help->x + 40, help->y + 52);
+    std::this_thread::sleep_for(200ms);
+    return page() != before;
+  })) << "the click on the help's contents did nothing";
+  EXPECT_TRUE(x->window("Set Gamma Correction")) << "the gamma dialog closed";
 }
 
 }  // namespace

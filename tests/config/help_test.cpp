@@ -4,6 +4,9 @@
 // leads somewhere), and the viewer's tabs as the configuration window uses
 // them.
 #include <QApplication>
+#include <QDialog>
+#include <QListWidget>
+#include <QTest>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -108,6 +111,34 @@ TEST_F(HelpViewerTest, IndexFindsTopicsByTheirWords) {
   ASSERT_GT(index->count(), 0);
   emit index->itemActivated(index->item(0));
   EXPECT_EQ(viewer.shownTitle(), "Correcting screen gamma");
+}
+
+// Help opened from a dialog shown modally (the dialogs' Help buttons and F1)
+// takes clicks while the dialog is open, and stays open after it closes.
+TEST_F(HelpViewerTest, HelpOpenedFromAModalDialogTakesClicksWhileTheDialogIsOpen) {
+  HelpViewer viewer(HelpFolder());
+  ASSERT_GE(viewer.topics().size(), 2u);
+  QDialog dialog;
+  dialog.setWindowModality(Qt::ApplicationModal);
+  dialog.show();
+  ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+  ASSERT_TRUE(viewer.showContext(config::kGammaHelp));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&viewer));
+  const std::string gamma = viewer.shownTitle();
+  EXPECT_EQ(viewer.owner(), &dialog);
+  // A real click (through the window system, where modality applies) on the
+  // second contents row.
+  auto* contents = viewer.findChild<QListWidget*>("helpContents");
+  ASSERT_NE(contents, nullptr);
+  const int other = viewer.topics()[1].title == gamma ? 2 : 1;
+  const QRect row = contents->visualItemRect(contents->item(other));
+  const QPoint at = contents->viewport()->mapTo(&viewer, row.center());
+  QTest::mouseClick(viewer.windowHandle(), Qt::LeftButton, {}, at);
+  EXPECT_EQ(viewer.shownTitle(), viewer.topics()[static_cast<size_t>(other)].title);
+  dialog.hide();
+  EXPECT_EQ(viewer.owner(), nullptr);
+  EXPECT_EQ(viewer.parentWidget(), nullptr);
+  EXPECT_TRUE(viewer.isVisible());
 }
 
 TEST_F(HelpViewerTest, MissingHelpSaysWhereItBelongs) {

@@ -5,15 +5,18 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTreeView>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -23,6 +26,7 @@
 #include "config/ui/position_window.h"
 #include "config/ui/properties_panel_widget.h"
 #include "config/ui/resize_dialogs.h"
+#include "config/ui/small_dialogs.h"
 #include "imaging/store.h"
 #include "platform/help_index.h"
 #include "platform/help_viewer.h"
@@ -358,6 +362,74 @@ TEST_F(ChooserTest, AutoPreviewIsSavedAndPreviewsOnlyWhenNothingIs) {
   EXPECT_EQ(Child<QLabel>(&d, "imgPreview")->geometry(), QRect(12, 0, 66, 90));
 }
 
+// Whether or not the window that opens it still has its "Loading" flag up
+// (the main window's Add Image did), the chooser's type list filters, the
+// name box shows the pattern, and "Auto Preview" is stored and obeyed.
+TEST_F(ChooserTest, TypeListAndAutoPreviewActWhoeverOpensTheChooser) {
+  for (const bool openerLoading : {false, true}) {
+    SCOPED_TRACE(openerLoading ? "opener loading" : "opener idle");
+    values.autoPreview = toFlag16(false);
+    env.loading = openerLoading;
+    ChooserDialog d(nullptr, services(), kAddImageChooser, inputs());
+    d.show();
+    EXPECT_EQ(env.loading, openerLoading) << "the opener's flag comes back as it was";
+    ListedNames(d);
+    auto* types = Child<QComboBox>(&d, "Combo1");
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    EXPECT_EQ(Child<QLineEdit>(&d, "Text1")->text(), "*.BMP");
+    EXPECT_EQ(ListedNames(d), (std::vector<std::string>{"Sky.BMP", "zebra.bmp"}));
+    QTest::mouseClick(Child<QCheckBox>(&d, "Check1"), Qt::LeftButton);
+    EXPECT_TRUE(isSet(values.autoPreview));
+    EXPECT_EQ(platform::ReadAppSetting(reg, "Halvoran", "Lumadex32", "AutoPreview", ""), "True");
+    select(d, {"zebra.bmp"});
+    EXPECT_EQ(Text(&d, "lblimagesize"), "30x40x16777216 Colors");
+    QTest::mouseClick(Child<QPushButton>(&d, "Command2"), Qt::LeftButton);
+  }
+  env.loading = false;
+}
+
+// The folder list opens scrolled to the current folder, however far down
+// it stands; Enter there opens the highlighted folder rather than pressing
+// OK; a path typed in full in the name box is taken as that path, and a
+// folder typed in full is opened.
+TEST_F(ChooserTest, TheFolderTreeShowsTheCurrentFolderAndTakesFullPaths) {
+  const std::string base = dir.file("tree");
+  for (int i = 0; i < 30; ++i) std::filesystem::create_directories(base + "/s" + std::to_string(10 + i));
+  const std::string target = base + "/zz";
+  std::filesystem::create_directories(target + "/inner");
+  WriteBmp(target + "/inner/in.bmp", 4, 4, {1, 1, 1});
+  queue.imageFolder = target + "/";
+  ChooserDialog d(nullptr, services(), kAddImageChooser, inputs());
+  d.show();
+  auto* tree = Child<QTreeView>(&d, "Dir1");
+  auto shown = [&] {
+    const QModelIndex i = tree->currentIndex();
+    return i.isValid() && static_cast<QFileSystemModel*>(tree->model())->filePath(i).toStdString() == target &&
+           tree->viewport()->rect().contains(tree->visualRect(i));
+  };
+  QTRY_VERIFY_WITH_TIMEOUT(shown(), 5000);
+
+  auto* model = static_cast<QFileSystemModel*>(tree->model());
+  QTRY_VERIFY_WITH_TIMEOUT(model->index(QString::fromStdString(target + "/inner")).isValid(), 3000);
+  tree->setFocus();
+  QTest::keyClick(tree, Qt::Key_Down);  // onto "inner", the first folder below
+  QTest::keyClick(tree, Qt::Key_Return);
+  EXPECT_EQ(d.folder().toStdString(), target + "/inner");
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown.front().text;
+  EXPECT_TRUE(d.result().empty());
+
+  auto* name = Child<QLineEdit>(&d, "Text1");
+  name->setText(QString::fromStdString(pics));
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(d.folder().toStdString(), pics);
+  EXPECT_TRUE(d.isVisible());
+  name->setText(QString::fromStdString(target + "/inner/in.bmp"));
+  QTest::keyClick(name, Qt::Key_Return);
+  EXPECT_EQ(d.result(), target + "/inner/in.bmp");
+}
+
 TEST_F(ChooserTest, AddImageComesBackToTheFirstVisibleRowOfItsLastUse) {
   for (int i = 0; i < 40; ++i) WriteBmp(pics + "/many" + std::to_string(100 + i) + ".bmp", 2, 2, {1, 1, 1});
   ChooserMemory memory{20};
@@ -497,8 +569,13 @@ TEST_F(ImageDialogs, PositionWindowOpensWhereTheSaverShowsAndStoresCornerPlusOne
   EXPECT_EQ(w->size(), QSize(120, 80));
   const QPoint origin = PositionWindow::DesktopOrigin();
   EXPECT_EQ(w->pos(), origin + QPoint((env.screenWidthPx - 120) / 2, (env.screenHeightPx - 80) / 2));
-  ASSERT_NE(w->messageWindow(), nullptr);
-  EXPECT_EQ(static_cast<QLabel*>(w->messageWindow())->text().toStdString(), kPositionInstructions);
+  // The instructions in the message window, with its OK button, beside the picture.
+  auto* message = dynamic_cast<MessageWindow*>(w->messageWindow());
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->label()->text().toStdString(), kPositionInstructions);
+  EXPECT_FALSE(message->okButton()->isHidden());
+  EXPECT_TRUE(message->isVisible());
+  EXPECT_FALSE(message->frameGeometry().intersects(w->frameGeometry()));
   // Previews refuse to prepare meanwhile.
   imaging::Picbuf a, b;
   imaging::PrepareContext prep{env, queue, work, values, a, b, {}, {}, 0, 0, {}};

@@ -95,6 +95,23 @@ TEST_F(ListCommandsTest, HoldingAnArrowMovesABlockOneStepPerTickAndWritesEachSte
   EXPECT_EQ(commands.moveDirection(), -1);
 }
 
+// A press released before the timer's first tick (a touchpad tap) still
+// moves one step, and only one; a held press moves no extra step on release.
+TEST_F(ListCommandsTest, AQuickClickOnAnArrowMovesOneStep) {
+  makeQueue("abcd");
+  click({3});
+  commands.arrowPressed(0);
+  commands.arrowReleased();
+  EXPECT_EQ(rowLetters(), "ACBD");
+  EXPECT_EQ(fileLetters(), "ACBD");
+  EXPECT_FALSE(commands.timer3Running());
+  commands.arrowPressed(1);
+  commands.timer3Tick();
+  commands.arrowReleased();
+  EXPECT_EQ(rowLetters(), "ABCD");
+  EXPECT_FALSE(commands.timer3Running());
+}
+
 TEST_F(ListCommandsTest, ArrowsDoNothingUntilARowIsClicked) {
   makeQueue("ab");
   list.select({2});
@@ -508,11 +525,16 @@ TEST_F(ListCommandsTest, AddImageCommandAddsTheChosenFilesWithTheirTiling) {
   makeQueue("a");
   for (const char* n : {"b.bmp", "c.txt", "d.gif"}) testing::WriteText(dir.file(n), "x");
   dialogs.additions = {std::nullopt, AddImageChoice{dir.file("b.bmp") + "\tc.txt\td.gif", true}};
+  // The chooser's type list and "Auto Preview" do nothing while the flag is up.
+  std::vector<bool> loadingWhileOpen;
+  dialogs.onAdd = [&] { loadingWhileOpen.push_back(env.loading); };
   commands.AddImageCommand();
   EXPECT_FALSE(env.loading);
   commands.AddImageCommand();
   EXPECT_EQ(fileLetters(), "ABD");
   EXPECT_EQ(rowLetters(), "ABD");
+  EXPECT_EQ(loadingWhileOpen, (std::vector<bool>{false, false}));
+  EXPECT_FALSE(env.loading);
   auto h = queue::ReadHeaderRecord(env.queueFilePath);
   EXPECT_TRUE(isSet(queue::ReadEntryRecord(env.queueFilePath, queue::SlotOf(*h, 3))->tiled));
 }

@@ -32,8 +32,10 @@ struct ScriptedCommandDialogs : CommandDialogs {
   std::vector<std::string> messageWindow;  // the texts of the message window
 
   platform::Dialogs& boxes() override { return box; }
+  std::function<void()> onAdd;  // runs while the chooser is open
   std::optional<AddImageChoice> chooseImagesToAdd(const std::string&, bool) override {
     asked.push_back("add");
+    if (onAdd) onAdd();
     if (additions.empty()) return std::nullopt;
     auto a = additions.front();
     additions.pop_front();

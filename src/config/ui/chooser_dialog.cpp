@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "common/text.h"
 #include "config/properties_panel.h"
 #include "config/ui/icons.h"
+#include "config/ui/window_frames.h"
 #include "imaging/display_colors.h"
 #include "imaging/errors.h"
 #include "imaging/preparation.h"
@@ -88,6 +90,8 @@ ChooserDialog::ChooserDialog(QWidget* parent, DialogServices services, Int16 mod
                              ChooserMemory* memory)
     : QDialog(parent), s_(std::move(services)), memory_(memory) {
   setObjectName("dialog");
+  // A close button that cancels, as "Cancel" and Esc do.
+  setWindowFlags(DialogFrame(true));
   setModal(true);
   setup_ = SetUpChooser(mode, inputs, FolderExists);
   loading_ = true;
@@ -139,6 +143,7 @@ void ChooserDialog::build() {
   for (int c = 1; c < dirModel_->columnCount(); ++c) dir1_->hideColumn(c);
   dir1_->header()->hide();
   dir1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  dir1_->installEventFilter(this);
   dirLabel->setBuddy(dir1_);
   auto* driveLabel = At(new QLabel("Dri&ves:", this), "Label5", 210, 258, 190, 16);
   drive1_ = At(new QComboBox(this), "Drive1", 210, 276, 190, 24);
@@ -203,6 +208,12 @@ void ChooserDialog::build() {
   connect(fileModel_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
     if (path == folder_ && pendingScroll_) restoreFirstVisibleRow();
   });
+  // The folders load in the background: as each one on the way to the
+  // current folder comes in, the rows above it move, so the tree is
+  // scrolled to the current folder again.
+  connect(dirModel_, &QFileSystemModel::directoryLoaded, this, [this](const QString& path) {
+    if (path == "/" || folder_ == path || folder_.startsWith(path + '/')) revealFolder();
+  });
 }
 
 std::string ChooserDialog::currentPattern() const {
@@ -232,17 +243,25 @@ void ChooserDialog::openFolder(const QString& folder) {
   filter_->setFolder(clean);
   fileModel_->setRootPath(clean);
   file1_->setRootIndex(filter_->mapFromSource(fileModel_->index(clean)));
-  const QModelIndex dirIndex = dirModel_->index(clean);
-  dir1_->setCurrentIndex(dirIndex);
-  dir1_->expand(dirIndex);
-  dir1_->scrollTo(dirIndex);
+  revealFolder();
   drive1_->setCurrentIndex(static_cast<int>(PlaceOf(places_, clean.toStdString())));
   loading_ = was;
   const std::string shown = ShortenPathToFit(clean.toStdString(), label3_->width(), [this](const std::string& t) {
     return label3_->fontMetrics().horizontalAdvance(QString::fromStdString(t));
   });
   label3_->setText(QString::fromStdString(shown));
-  if (!s_.env.loading && !loading_) text1_->setText(QString::fromStdString(currentPattern()));
+  if (!loading_) text1_->setText(QString::fromStdString(currentPattern()));
+}
+
+void ChooserDialog::revealFolder() {
+  const QModelIndex i = dirModel_->index(folder_);
+  if (!i.isValid()) return;
+  const bool was = loading_;
+  loading_ = true;
+  if (dir1_->currentIndex() != i) dir1_->setCurrentIndex(i);
+  dir1_->expand(i);
+  dir1_->scrollTo(i, QAbstractItemView::PositionAtCenter);
+  loading_ = was;
 }
 
 void ChooserDialog::placeChosen(int index) {
@@ -261,7 +280,7 @@ void ChooserDialog::placeChosen(int index) {
 }
 
 void ChooserDialog::typeChosen(int) {
-  if (loading_ || s_.env.loading) return;
+  if (loading_) return;
   filter_->setPattern(currentPattern());
   text1_->setText(QString::fromStdString(currentPattern()));
 }
@@ -302,6 +321,18 @@ void ChooserDialog::fileActivated(const QModelIndex& index) {
 
 bool ChooserDialog::eventFilter(QObject* o, QEvent* e) {
   if (o == text1_ && e->type() == QEvent::FocusIn) QTimer::singleShot(0, text1_, [this] { text1_->selectAll(); });
+  if (o == dir1_ && e->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(e);
+    if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+      // Enter in the folder list opens the highlighted folder; it is not OK.
+      const QModelIndex i = dir1_->currentIndex();
+      if (i.isValid()) {
+        openFolder(dirModel_->filePath(i));
+        dir1_->expand(i);
+      }
+      return true;
+    }
+  }
   if (o == file1_ && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -321,6 +352,13 @@ bool ChooserDialog::eventFilter(QObject* o, QEvent* e) {
 }
 
 void ChooserDialog::ok() {
+  // A folder typed in full is opened, as a double click on it would.
+  const QString typed = text1_->text().trimmed();
+  if (setup_.mode != kRelinkChooser && typed.startsWith('/') && QFileInfo(typed).isDir()) {
+    openFolder(typed);
+    text1_->setText(QString::fromStdString(currentPattern()));
+    return;
+  }
   const ChooserOk r = ChooserOkResult(setup_.mode, folder_.toStdString(), text1_->text().toStdString());
   if (!r.accepted) {
     s_.boxes.message(r.message);
@@ -345,6 +383,7 @@ void ChooserDialog::done(int r) {
 
 void ChooserDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  revealFolder();
   if (firstActivation_ && setup_.mode == kAddImageChooser && memory_ && memory_->firstVisibleRow > 0) {
     pendingScroll_ = true;
     restoreFirstVisibleRow();
@@ -368,7 +407,7 @@ void ChooserDialog::clearPreview() {
 }
 
 void ChooserDialog::autoPreviewToggled(bool on) {
-  if (loading_ || s_.env.loading) return;
+  if (loading_) return;
   s_.values.autoPreview = toFlag16(on);
   if (on && working_.contents() == 0) previewChosenFile();
   settings::WriteOwnSetting(s_.registry, s_.env, "AutoPreview", on ? "True" : "False");

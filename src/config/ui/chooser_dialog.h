@@ -93,6 +93,8 @@ class ChooserDialog : public QDialog {
   std::string currentPattern() const;
   QString currentFileName() const;
   void restoreFirstVisibleRow();
+  // The folder list's current row on the current folder, open and in sight.
+  void revealFolder();
 
   DialogServices s_;
   ChooserSetup setup_;

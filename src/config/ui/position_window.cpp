@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "common/text.h"
+#include "config/ui/small_dialogs.h"
 #include "imaging/display_colors.h"
 #include "imaging/errors.h"
 #include "imaging/fitting.h"
@@ -190,24 +191,21 @@ PositionWindow* OpenPositionDialog(DialogServices s, int slot, PositionHooks hoo
   w->show();
   QApplication::restoreOverrideCursor();
 
-  // The instructions beside the picture: on its right where the desktop
-  // has room, else on its left, else over its top-left corner.
-  auto* message = new QLabel(QString::fromUtf8(kPositionInstructions), nullptr, kFloating);
-  message->setObjectName("Message");
+  // The instructions in the message window with its OK button. It stands
+  // beside the picture rather than over it (on its right where the desktop
+  // has room, else on its left, else over its top-left corner), so that
+  // the picture stays in sight and can be grabbed anywhere; it takes no
+  // keys, which stay with the picture (Enter, Esc).
+  auto* message = new MessageWindow(nullptr);
   message->setAttribute(Qt::WA_DeleteOnClose);
-  message->setWordWrap(true);
-  message->setMargin(8);
-  message->setFrameShape(QFrame::Box);
-  message->setAutoFillBackground(true);
-  message->setFixedWidth(240);
-  message->adjustSize();
+  message->setAttribute(Qt::WA_ShowWithoutActivating);
+  message->showText(kPositionInstructions, w);
   const QRect desk = Desktop();
   const QRect pic = w->geometry();
   QPoint at(pic.right() + 8, std::max(desk.top(), pic.top()));
   if (at.x() + message->width() > desk.right()) at.setX(pic.left() - 8 - message->width());
   if (at.x() < desk.left()) at = QPoint(std::max(desk.left(), pic.left()), std::max(desk.top(), pic.top()));
   message->move(at);
-  message->show();
   w->setMessage(message);
   return w;
 }

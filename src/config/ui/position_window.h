@@ -38,7 +38,7 @@ class PositionWindow : public QWidget {
   // Where the picture's corner is now, relative to that screen.
   ScreenPoint corner() const;
   QWidget* messageWindow() const { return message_; }
-  void setMessage(QLabel* message) { message_ = message; }
+  void setMessage(QWidget* message) { message_ = message; }
 
   // Stores the window's corner + 1 as the entry's origin and closes.
   void set();
@@ -62,7 +62,7 @@ class PositionWindow : public QWidget {
   PositionHooks hooks_;
   ScreenPoint grab_;
   bool dragging_ = false;
-  QPointer<QLabel> message_;
+  QPointer<QWidget> message_;
 };
 
 inline constexpr const char* kPositionInstructions =

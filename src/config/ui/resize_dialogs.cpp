@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "config/help_contexts.h"
+#include "config/ui/window_frames.h"
 #include "queue/header_repair.h"
 #include "platform/help_viewer.h"
 
@@ -26,21 +27,9 @@ W* At(W* w, const QString& name, int x, int y, int width, int height) {
   return w;
 }
 
-// Entering a size box selects its whole text, so typing replaces it.
-class SelectAllOnFocus : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* o, QEvent* e) override {
-    if (e->type() == QEvent::FocusIn)
-      if (auto* box = qobject_cast<QLineEdit*>(o)) QTimer::singleShot(0, box, [box] { box->selectAll(); });
-    return false;
-  }
-};
-
 QLineEdit* SizeBox(QWidget* parent, const QString& name, int x, int y) {
   auto* box = At(new QLineEdit(parent), name, x, y, 48, 21);
-  static SelectAllOnFocus* filter = new SelectAllOnFocus(qApp);
-  box->installEventFilter(filter);
+  SelectTextOnFocus(box);
   return box;
 }
 
@@ -106,7 +95,7 @@ void ResizeGroup::applyEnabling() {
 }
 
 OkOnlyDialog::OkOnlyDialog(QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(DialogFrame(false));
   setModal(true);
 }
 

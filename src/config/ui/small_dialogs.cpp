@@ -15,6 +15,7 @@
 #include "common/regular_file.h"
 #include "config/help_contexts.h"
 #include "config/ui/icons.h"
+#include "config/ui/window_frames.h"
 #include "imaging/gamma.h"
 #include "imaging/pcx.h"
 #include "platform/help_viewer.h"
@@ -33,10 +34,10 @@ W* At(W* w, const char* name, int x, int y, int width, int height) {
   return w;
 }
 
-void FixedDialog(QDialog* d, const char* name, const char* caption, int width, int height) {
+void FixedDialog(QDialog* d, const char* name, const char* caption, int width, int height, bool closeBox = false) {
   d->setObjectName(name);
   d->setWindowTitle(caption);
-  d->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  d->setWindowFlags(DialogFrame(closeBox));
   d->setFixedSize(width, height);
 }
 
@@ -177,6 +178,8 @@ OriginDialog::OriginDialog(QWidget* parent, DialogServices services) : QDialog(p
              206, 80, 24);
   top_ = At(new QLineEdit(QString::fromStdString(OriginBoxText(s_.values.defaultOriginY)), this), "Text2", 120,
             206, 80, 24);
+  SelectTextOnFocus(left_);
+  SelectTextOnFocus(top_);
   auto* ok = At(new QPushButton("OK", this), "Command1", 230, 250, 60, 26);
   auto* cancel = At(new QPushButton("Cancel", this), "Command2", 296, 250, 60, 26);
   auto* help = At(new QPushButton("Help", this), "Command3", 362, 250, 60, 26);
@@ -211,16 +214,18 @@ TempFolderDialog::TempFolderDialog(QWidget* parent, DialogServices services,
   text_ = BorderedText(this, "Label1", {}, 8, 8, 364, 130);
   text_->setText(QString::fromStdString(TempFolderText(working_, s_.env.lineBreak)));
   auto* change = At(new QPushButton("Change", this), "Command1", 220, 154, 70, 26);
-  auto* ok = At(new QPushButton("OK", this), "Command2", 300, 154, 70, 26);
-  ok->setDefault(true);
+  ok_ = At(new QPushButton("OK", this), "Command2", 300, 154, 70, 26);
+  ok_->setDefault(true);
   connect(change, &QPushButton::clicked, this, &TempFolderDialog::change);
-  connect(ok, &QPushButton::clicked, this, &TempFolderDialog::accept);
+  connect(ok_, &QPushButton::clicked, this, &TempFolderDialog::accept);
 }
 
 void TempFolderDialog::change() {
   const std::string chosen = choose_ ? choose_(this) : std::string();
   if (!chosen.empty()) working_ = chosen;
   text_->setText(QString::fromStdString(TempFolderText(working_, s_.env.lineBreak)));
+  // The next Enter ends the dialog rather than opening the browser again.
+  ok_->setFocus();
 }
 
 void TempFolderDialog::accept() {
@@ -398,8 +403,7 @@ QPixmap DesignPicture(int w, int h) {
 }  // namespace
 
 AboutWindow::AboutWindow(QWidget* parent) : QDialog(parent) {
-  FixedDialog(this, "Form2", "About Lumadex32", 320, 220);
-  setWindowFlag(Qt::WindowCloseButtonHint, true);
+  FixedDialog(this, "Form2", "About Lumadex32", 320, 220, true);
   auto* frame = At(new QGroupBox("Lumadex32 ver 3.2", this), "Frame1", 8, 6, 304, 166);
   auto* icon = At(new QLabel(frame), "Picture1", 12, 24, 40, 40);
   icon->setFrameShape(QFrame::Box);

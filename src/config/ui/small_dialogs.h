@@ -83,6 +83,7 @@ class TempFolderDialog : public QDialog {
   std::function<std::string(QWidget*)> choose_;
   std::string working_;
   QLabel* text_;
+  QPushButton* ok_;
 };
 
 // The desktop's folder browser titled for the temporary folder.

@@ -4,6 +4,7 @@
 
 #include "config/chooser_rules.h"
 #include "config/ui/chooser_dialog.h"
+#include "config/ui/window_frames.h"
 #include "queue/record_io.h"
 #include "settings/settings.h"
 
@@ -25,7 +26,7 @@ SoundForm::SoundForm(QWidget* parent, DialogServices services, int mode, std::ve
     : QDialog(parent), s_(std::move(services)), positions_(std::move(positions)), chooseSound_(std::move(chooseSound)) {
   setObjectName("SoundForm");
   setWindowTitle("Sound Options");
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+  setWindowFlags(DialogFrame(false));
   setFixedSize(440, 250);
   if (!chooseSound_) {
     chooseSound_ = [this](QWidget* owner) {

@@ -7,12 +7,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 
 #include "common/text.h"
 #include "config/help_contexts.h"
 #include "config/properties_panel.h"
+#include "config/ui/window_frames.h"
 #include "imaging/palettes.h"
 #include "imaging/preparation.h"
 #include "platform/help_viewer.h"
@@ -71,6 +73,9 @@ ThumbnailWindow::ThumbnailWindow(QWidget* parent, DialogServices services, Brows
   frame_->setObjectName("selectionFrame");
   frame_->setStyleSheet("background: black");
   frame_->hide();
+  // The mouse wheel anywhere over the grid scrolls it.
+  grid_->installEventFilter(this);
+  frame_->installEventFilter(this);
   for (int k = 1; k <= kBrowserCells; ++k) {
     const int col = (k - 1) % kBrowserColumns, row = (k - 1) / kBrowserColumns;
     auto* c = new QLabel(grid_);
@@ -83,6 +88,7 @@ ThumbnailWindow::ThumbnailWindow(QWidget* parent, DialogServices services, Brows
     t->setObjectName(QString("Label1_%1").arg(k));
     t->setAlignment(Qt::AlignCenter);
     t->setGeometry(col * kCellW + 5, row * kCellH + 84, 81, 15);
+    t->installEventFilter(this);
     t->hide();
     cells_[static_cast<size_t>(k - 1)] = c;
     captions_[static_cast<size_t>(k - 1)] = t;
@@ -109,6 +115,9 @@ ThumbnailWindow::~ThumbnailWindow() = default;
 
 void ThumbnailWindow::start() {
   browser_.open(w_.firstVisibleIndex ? w_.firstVisibleIndex() : 0);
+  // Centred on the configuration window, which then hides.
+  adjustSize();
+  CentreOn(this, w_.configWindow);
   show();
   timer_.start();
   if (w_.configWindow && w_.configWindow->isVisible()) w_.configWindow->hide();
@@ -138,6 +147,7 @@ void ThumbnailWindow::drawGrid() {
   back->setObjectName("gridLines");
   back->setPixmap(pm);
   back->setGeometry(0, 0, kGridWidth, kGridHeight);
+  back->installEventFilter(this);
   back->lower();
 }
 
@@ -266,15 +276,19 @@ std::string ThumbnailWindow::captionOfItem(int item) {
 }
 
 void ThumbnailWindow::closeEvent(QCloseEvent* e) {
+  // The rules closed the window (a cancelled load ends that way, while the
+  // load is still on the stack): it goes, loading or not.
+  if (closing_) {
+    e->accept();
+    return;
+  }
   if (browser_.loading()) {
     browser_.cancelKey();
     e->ignore();
     return;
   }
-  if (!closing_) {
-    closing_ = true;
-    browser_.close();
-  }
+  closing_ = true;
+  browser_.close();
   e->accept();
 }
 
@@ -286,7 +300,20 @@ void ThumbnailWindow::keyPressEvent(QKeyEvent* e) {
   QMainWindow::keyPressEvent(e);
 }
 
+void ThumbnailWindow::wheelOverGrid(QWheelEvent* e) {
+  // One row a notch; touchpads give parts of a notch, summed until one is whole.
+  if (scroll_->isHidden() || !scroll_->isEnabled()) return;
+  wheelRest_ += e->angleDelta().y();
+  const int rows = wheelRest_ / 120;
+  wheelRest_ -= rows * 120;
+  if (rows != 0) scroll_->setValue(scroll_->value() - rows);
+}
+
 bool ThumbnailWindow::eventFilter(QObject* o, QEvent* e) {
+  if (e->type() == QEvent::Wheel && o != scroll_) {
+    wheelOverGrid(static_cast<QWheelEvent*>(e));
+    return true;
+  }
   if (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonRelease) {
     for (int k = 1; k <= kBrowserCells; ++k) {
       if (o != cell(k)) continue;

@@ -11,6 +11,7 @@
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <array>
 #include <functional>
@@ -79,6 +80,7 @@ class ThumbnailWindow : public QMainWindow, private BrowserView {
   std::string captionOfItem(int item) override;
 
   void drawGrid();
+  void wheelOverGrid(QWheelEvent* e);
   void placeCellPicture(int k, const QPixmap& pm);
 
   DialogServices s_;
@@ -98,6 +100,7 @@ class ThumbnailWindow : public QMainWindow, private BrowserView {
   imaging::Picbuf cellBuffer_, scratch_;
   imaging::Image paletteHolder_;
   int cellsLoaded_ = 0;
+  int wheelRest_ = 0;  // the part of a wheel notch not yet scrolled
   bool closing_ = false;
 };
 
