@@ -10,6 +10,8 @@
 #include <xcb/xtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -152,16 +154,27 @@ TEST_F(BrowserE2E, CtrlTShowsTwentyThumbnailsAndDeleteTakesOneOutOfTheQueueFile)
   EXPECT_TRUE(std::filesystem::exists(dir.file("p1.bmp")));
 }
 
-// Thumbnails of large pictures, none made yet: the browser says "Updating
-// images" for a while after it opens.
+// Thumbnails of large photographs, none made yet: the browser says
+// "Updating images" for a few seconds after it opens. The pictures are noise,
+// so that each one costs a real decode (a plain colour decodes at a reduced
+// scale in a few milliseconds, and the whole load could end before the Esc
+// arrives); the twenty entries are hard links to one file.
 class BrowserCancelE2E : public BrowserE2E {
  protected:
   void fillQueue(queue::QueueContext& ctx) override {
-    auto bytes = imaging::StoreJpeg(lumadex::testing::SolidPicture(3000, 2250, {20, 20, 230}), 95);
+    imaging::Image noise = lumadex::testing::SolidPicture(4000, 3000, {0, 0, 0});
+    std::uint32_t seed = 12345;
+    for (size_t i = 0; i < noise.pixels.size(); ++i) {
+      seed = seed * 1664525u + 1013904223u;
+      if (i % 4 != 3) noise.pixels[i] = static_cast<std::uint8_t>(seed >> 24);
+    }
+    auto bytes = imaging::StoreJpeg(noise, 95);
     ASSERT_TRUE(bytes);
+    const std::string first = dir.file("big1.jpg");
+    lumadex::testing::WriteText(first, std::string(bytes->begin(), bytes->end()));
     for (int i = 1; i <= 20; ++i) {
       const std::string file = dir.file("big" + std::to_string(i) + ".jpg");
-      lumadex::testing::WriteText(file, std::string(bytes->begin(), bytes->end()));
+      if (i > 1) std::filesystem::create_hard_link(first, file);
       queue::SplitPath(file, state.pathParts);
       ASSERT_EQ(queue::AddImage(ctx), -1);
     }
