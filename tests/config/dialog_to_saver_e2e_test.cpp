@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -189,9 +190,10 @@ TEST_F(DialogToSaverE2E, HelpFromTheGammaDialogTakesAClickWhileTheDialogIsOpen) 
   std::optional<lumadex::testing::WindowPlace> help;
   ASSERT_TRUE(Within(10s, [&] { return (help = x->window("Lumadex32 Help")).has_value(); })) << log();
   std::this_thread::sleep_for(500ms);
-  // The page fills the viewer's right part: a sum over its pixels.
+  // The page fills the viewer's right part: a hash of its pixels (unsigned,
+  // so that it wraps rather than overflows).
   auto page = [&] {
-    long sum = 0;
+    std::uint64_t sum = 0;
     for (int j = help->y + 40; j < help->y + help->h - 20; j += 5)
       for (int i = help->x + help->w / 2; i < help->x + help->w - 20; i += 5) {
         const Rgb p = x->pixel(i, j);
@@ -199,7 +201,7 @@ TEST_F(DialogToSaverE2E, HelpFromTheGammaDialogTakesAClickWhileTheDialogIsOpen) 
       }
     return sum;
   };
-  const long before = page();
+  const std::uint64_t before = page();
   // The first contents row (the gamma topic is further down).
   EXPECT_TRUE(Within(5s, [&] {
     x->click(help->x + 40, help->y + 52);

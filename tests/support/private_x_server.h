@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,6 +32,9 @@ class PrivateXServer {
     pid_ = ::fork();
     if (pid_ == 0) {
       ::close(fds[0]);
+      // Ends with the test program, even when that one crashes: a server
+      // left behind would hold the test runner's output open until its timeout.
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);
       int null = ::open("/dev/null", O_WRONLY);
       if (null >= 0) ::dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
