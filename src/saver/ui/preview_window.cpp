@@ -16,10 +16,11 @@
 #include "platform/x11_windows.h"
 #include "qvolib32/effect_table.h"
 #include "queue/lifecycle.h"
+#include "settings/queue_name.h"
 #include "saver/sequencer.h"
 
 namespace lumadex::saver {
-PreviewWindow::PreviewWindow(startup::ProgramState& state, const platform::Registry& registry,
+PreviewWindow::PreviewWindow(SessionState state, const platform::Registry& registry,
                              platform::Dialogs& boxes, std::string profilePath)
     : state_(state), registry_(registry), boxes_(boxes), profilePath_(std::move(profilePath)), random_(seededRandom()) {
   setWindowTitle("LUMADEX WINDOW");
@@ -156,7 +157,7 @@ void PreviewWindow::cycle() {
   if (env.runMode == RunMode::PanePreview) {
     // The pane follows the configuration window: queue and settings are
     // read again every cycle.
-    startup::ResolveQueueName(registry_, env, false);
+    settings::ResolveQueueName(registry_, env, false);
     settings::SettingsSource src{registry_, profilePath_};
     settings::LoadGeneralSettings(src, env, state_.settings);
     if (!isSet(state_.settings.animatePreview)) {

@@ -18,14 +18,14 @@
 #include "platform/registry.h"
 #include "qvolib32/transition.h"
 #include "saver/paint_plan.h"
-#include "startup/startup.h"
+#include "saver/session_state.h"
 
 namespace lumadex::saver {
 
 class PreviewWindow : public QWidget {
   Q_OBJECT
  public:
-  PreviewWindow(startup::ProgramState& state, const platform::Registry& registry, platform::Dialogs& boxes,
+  PreviewWindow(SessionState state, const platform::Registry& registry, platform::Dialogs& boxes,
                 std::string profilePath);
 
   // Attaches to the host window, paints the backdrop and the first picture,
@@ -50,7 +50,7 @@ class PreviewWindow : public QWidget {
   bool hostExists() const;
   void end();
 
-  startup::ProgramState& state_;
+  SessionState state_;
   const platform::Registry& registry_;
   platform::Dialogs& boxes_;
   std::string profilePath_;

@@ -29,13 +29,13 @@
 #include "saver/move_rule.h"
 #include "saver/paint_plan.h"
 #include "saver/picture_history.h"
+#include "saver/session_state.h"
 #include "saver/slideshow_keys.h"
-#include "startup/startup.h"
 
 namespace lumadex::saver {
 
 struct SaverServices {
-  startup::ProgramState& state;
+  SessionState state;
   const platform::Registry& registry;
   platform::Dialogs& boxes;
   platform::SoundPlayer* sound;        // may be null: silent
