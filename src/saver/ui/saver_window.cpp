@@ -694,15 +694,10 @@ void SaverWindow::showNotice(std::string notice) { notice_ = QString::fromStdStr
 void SaverWindow::attachToHost(std::uint32_t window) {
   module_ = true;
   // A module ends when its host's window goes (the other saver ended, or
-  // its settings tool closed the preview), as the module convention has it.
-  hostWatch_.setInterval(500);
-  connect(&hostWatch_, &QTimer::timeout, this, [this, window] {
-    if (platform::X11WindowExists(window)) return;
-    hostWatch_.stop();
-    work_.stopRequested = true;
-    close();
-  });
-  hostWatch_.start();
+  // its settings tool closed the preview), as the module convention has it:
+  // at once, since there is nothing left to draw into and nobody to ask.
+  hostWatch_ = std::make_unique<platform::HostWatch>(std::vector<std::uint32_t>{window});
+  connect(hostWatch_.get(), &platform::HostWatch::gone, this, &SaverWindow::hostGone);
   setWindowTitle("LUMADEX WINDOW");
   setWindowFlags(Qt::Widget);
   setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -717,6 +712,20 @@ void SaverWindow::attachToHost(std::uint32_t window) {
     svc_.state.env.screenWidthPx = narrow16(hostSize.width);
     svc_.state.env.screenHeightPx = narrow16(hostSize.height);
   }
+}
+
+void SaverWindow::hostGone() {
+  frameTimer_.stop();
+  changeTimer_.stop();
+  closeRetry_.stop();
+  stopChanging_.stop();
+  // A preparation under way breaks off at its next look at the flags.
+  work_.stopRequested = true;
+  work_.preparationAborted = true;
+  work_.saverWindowLoaded = false;
+  unloaded_ = true;
+  // exit(), not close(): the window inside the host went with it.
+  QCoreApplication::exit(0);
 }
 
 void SaverWindow::guardMessages() {

@@ -22,6 +22,7 @@
 #include "imaging/work_flags.h"
 #include "platform/dialogs.h"
 #include "platform/guard/guard_client.h"
+#include "platform/host_watch.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
@@ -133,6 +134,7 @@ class SaverWindow : public QWidget {
   void stepNow(Step step);
   void moved(int x, int y);
   void guardMessages();
+  void hostGone();
   bool verifyPassword();
   bool readyToClose();
   void hideCursor();
@@ -147,7 +149,7 @@ class SaverWindow : public QWidget {
   std::vector<std::unique_ptr<Monitor>> monitors_;  // the primary one first
   UnitRandom random_;
   QTimer changeTimer_, closeRetry_, stopChanging_, frameTimer_;
-  QTimer hostWatch_;  // a module's host window, looked for twice a second
+  std::unique_ptr<platform::HostWatch> hostWatch_;  // a module's host window
 
   bool choosing_ = false;
   bool painting_ = false;
