@@ -102,8 +102,8 @@ std::optional<int> QtModeRunner::decideProtection() {
 int QtModeRunner::runSaver() {
   if (moduleWindow_ != 0) {
     // Another screen saver runs us in its window and does the locking.
-    saver::SaverWindow window(
-        saver::SaverServices{{state_.env, state_.settings, state_.queue}, reg_, boxes_, nullptr, nullptr, profilePath_});
+    saver::SaverWindow window(saver::SaverServices{
+        {state_.env, state_.settings, state_.queue}, reg_, boxes_, nullptr, nullptr, profilePath_});
     window.attachToHost(moduleWindow_);
     window.start();
     if (window.ended()) return 0;
