@@ -482,6 +482,23 @@ TEST_F(SaverE2E, HostedSaversEndSoonAfterTheirHostWindowGoes) {
   }
 }
 
+// A host window that is gone before the saver starts (the host died while
+// starting it) ends every hosted mode at once.
+TEST_F(SaverE2E, HostedSaversWhoseHostIsAlreadyGoneEndAtOnce) {
+  for (const char* mode : {"module", "/P", "/W"}) {
+    SCOPED_TRACE(mode);
+    std::uint32_t host = xp->createWindow(320, 240);
+    xp->destroyWindow(host);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%x", host);
+    if (std::string(mode) == "module") start("-root", id);
+    else start(std::string(mode) + " " + std::to_string(host));
+    EXPECT_TRUE(endsWithin(2s)) << "still running without its host window\n"
+                                << lumadex::testing::ReadText(dir.file("saver.log"));
+    TearDown();
+  }
+}
+
 // The process whose parent is `parent`, or -1.
 pid_t childOf(pid_t parent) {
   for (const auto& e : std::filesystem::directory_iterator("/proc")) {
