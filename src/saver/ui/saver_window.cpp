@@ -256,10 +256,12 @@ void SaverWindow::attachToGuard(std::unique_ptr<platform::guard::GuardClient> gu
 }
 
 void SaverWindow::guardMessages() {
-  std::vector<platform::guard::Message> messages = guard_->poll();
-  const bool connected = guard_->connected();
-  if (!connected) guardNotifier_->setEnabled(false);
-  session_.guardMessages(messages, connected);
+  session_.guardMessages(guard_->poll(), true);
+  // Answering may have found the guard gone too.
+  if (!guard_->connected()) {
+    guardNotifier_->setEnabled(false);
+    session_.guardMessages({}, false);
+  }
 }
 
 void SaverWindow::attachToHost(std::uint32_t window) {
