@@ -11,15 +11,19 @@
 #include "platform/desktop_layout.h"
 #include "platform/run_command.h"
 #include "platform/x11_root_wallpaper.h"
-#include "settings/settings.h"
 
 namespace lumadex::platform {
+
+void WriteWallpaperPlacement(const Registry& registry, Flag16 tiled, Int16 x, Int16 y) {
+  WriteRegistryValue(registry, RegRoot::CurrentUser, kDesktopKey, "TileWallpaper", tiled != 0 ? "1" : "0");
+  WriteRegistryValue(registry, RegRoot::CurrentUser, kDesktopKey, "wallpaperoriginx", plainNumber(x));
+  WriteRegistryValue(registry, RegRoot::CurrentUser, kDesktopKey, "wallpaperoriginy", plainNumber(y));
+}
 
 bool WriteWallpaperFile(const Registry& registry, const PixelView* picture, Int16 x, Int16 y, Flag16 tiled,
                         const std::string& bitmapPath) {
   if (picture == nullptr || !picture->valid()) return true;
-  settings::WriteTileWallpaper(registry, tiled);
-  settings::WriteWallpaperOrigin(registry, x, y);
+  WriteWallpaperPlacement(registry, tiled, x, y);
   return WriteBmpFile(bitmapPath, *picture);
 }
 

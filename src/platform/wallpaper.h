@@ -17,6 +17,10 @@
 
 namespace lumadex::platform {
 
+// Stores the desktop's placement of its wallpaper under "Control
+// Panel\Desktop": "TileWallpaper" (1 or 0) and the origin values.
+void WriteWallpaperPlacement(const Registry& registry, Flag16 tiled, Int16 x, Int16 y);
+
 // Stores the wallpaper: "TileWallpaper" and the origin values under
 // "Control Panel\Desktop", then the picture as a 24-bit bitmap at
 // `bitmapPath`, replacing the file. Does nothing when `picture` is null or

@@ -198,13 +198,4 @@ std::string ReadCurrentWallpaper(const platform::Registry& reg) {
   return w;
 }
 
-void WriteTileWallpaper(const platform::Registry& reg, Flag16 tiled) {
-  platform::WriteRegistryValue(reg, RegRoot::CurrentUser, kDesktopKey, "TileWallpaper", tiled != 0 ? "1" : "0");
-}
-
-void WriteWallpaperOrigin(const platform::Registry& reg, Int16 x, Int16 y) {
-  platform::WriteRegistryValue(reg, RegRoot::CurrentUser, kDesktopKey, "wallpaperoriginx", plainNumber(x));
-  platform::WriteRegistryValue(reg, RegRoot::CurrentUser, kDesktopKey, "wallpaperoriginy", plainNumber(y));
-}
-
 }  // namespace lumadex::settings

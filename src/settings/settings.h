@@ -3,7 +3,7 @@
 //
 // Every setting of the program: the values held in memory after loading, the
 // two loaders that read them from the store with their reading rules and
-// limits, and the readers and writers of the desktop's own values.
+// limits, and the readers of the desktop's own values.
 #pragma once
 
 #include <array>
@@ -87,8 +87,6 @@ Int16 ReadWallpaperOriginX(const platform::Registry& reg);
 Int16 ReadWallpaperOriginY(const platform::Registry& reg);
 // "Wallpaper", or "(None)" when it is empty or names no existing file.
 std::string ReadCurrentWallpaper(const platform::Registry& reg);
-void WriteTileWallpaper(const platform::Registry& reg, Flag16 tiled);
-void WriteWallpaperOrigin(const platform::Registry& reg, Int16 x, Int16 y);
 
 // Reads and writes the program's own section.
 std::string ReadOwnSetting(const platform::Registry& reg, const Environment& env, const std::string& name,

@@ -102,7 +102,8 @@ std::optional<int> QtModeRunner::decideProtection() {
 int QtModeRunner::runSaver() {
   if (moduleWindow_ != 0) {
     // Another screen saver runs us in its window and does the locking.
-    saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, nullptr, nullptr, profilePath_});
+    saver::SaverWindow window(saver::SaverServices{
+        {state_.env, state_.settings, state_.queue}, reg_, boxes_, nullptr, nullptr, profilePath_});
     window.attachToHost(moduleWindow_);
     window.start();
     if (window.ended()) return 0;
@@ -122,7 +123,8 @@ int QtModeRunner::runSaver() {
   options.background = (static_cast<std::uint32_t>(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);
   StartMark("sound-wallpaper");
-  saver::SaverWindow window(saver::SaverServices{state_, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
+  saver::SaverWindow window(saver::SaverServices{
+      {state_.env, state_.settings, state_.queue}, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
   if (guard) {
     window.attachToGuard(std::move(guard));
     // What went wrong on the way (the queue's file errors) is shown on the
@@ -140,7 +142,7 @@ int QtModeRunner::runSaver() {
 }
 
 int QtModeRunner::runPreview() {
-  saver::PreviewWindow window(state_, reg_, boxes_, profilePath_);
+  saver::PreviewWindow window({state_.env, state_.settings, state_.queue}, reg_, boxes_, profilePath_);
   if (!window.start()) return 0;  // no such host window: nothing to draw into
   return QApplication::exec();
 }

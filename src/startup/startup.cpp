@@ -13,6 +13,7 @@
 #include "common/text.h"
 #include "platform/file_store.h"
 #include "platform/system_facts.h"
+#include "settings/queue_name.h"
 
 namespace lumadex::startup {
 namespace {
@@ -87,30 +88,6 @@ Int32 ParseHostWindow(const std::string& commandLine) {
   }
   auto v = toInt32(leadingNumber(rest));
   return v ? *v : 0;
-}
-
-void ResolveQueueName(const platform::Registry& reg, Environment& env, bool writeBack) {
-  std::string name;
-  bool accepted = false;
-  try {
-    name = settings::ReadOwnSetting(reg, env, "QueueName", "");
-    accepted = !name.empty() && platform::IsRegularFile(name) && name.size() >= 3 &&
-               upperAscii(name.substr(name.size() - 3)) == "QU2";
-  } catch (const std::exception&) {
-    accepted = false;
-  }
-  if (!accepted) {
-    const std::string& home = env.userDataDirectory.empty() ? env.installPath : env.userDataDirectory;
-    name = home + "/untitled.qu2";
-  }
-  // A name stored relative to some folder becomes a full one, so every
-  // process finds the same file wherever it was started.
-  if (std::error_code ec; !name.empty() && name[0] != '/') {
-    const std::filesystem::path full = std::filesystem::absolute(name, ec);
-    if (!ec) name = full.lexically_normal().string();
-  }
-  if (writeBack) settings::WriteOwnSetting(reg, env, "QueueName", name);
-  env.queueFilePath = name;
 }
 
 void RequireSupportFiles(const std::string& installPath) {
@@ -229,7 +206,7 @@ int Main(const std::string& commandLine, StartupServices& svc, ProgramState& sta
     }
 
     // 15. The current queue.
-    runStep([&] { ResolveQueueName(reg, env, env.runMode == RunMode::Configure); });
+    runStep([&] { settings::ResolveQueueName(reg, env, env.runMode == RunMode::Configure); });
 
     // 16. Too old a system.
     if (env.osVersion < 351) {

@@ -93,13 +93,6 @@ Int32 ParseHostWindow(const std::string& commandLine);
 // The run mode for the first two characters of the command line.
 RunMode ModeForSwitch(const std::string& commandLine);
 
-// Sets env.queueFilePath from "QueueName", substituting the data folder's
-// "untitled.qu2" when the name is empty or names no queue file. Only the
-// configuration window writes the substitute back: the saver and the
-// previews leave the user's choice alone, since a queue on a removable disk
-// or a network share is often only out of reach for a while.
-void ResolveQueueName(const platform::Registry& reg, Environment& env, bool writeBack = true);
-
 // The messages start-up can show.
 inline constexpr const char* kMissingInstallMessage =
     "Lumadex32 cannot find the path where its support files are installed.  You will need to rerun "

@@ -222,6 +222,16 @@ TEST_F(ConfigE2E, WindowRunsOnePaneChildThatFollowsTheSettingsAndEndsWithTheWind
   EXPECT_TRUE(Within(8s, [&] { return ::kill(child.pid, 0) != 0; })) << "the pane child outlived its window";
 }
 
+// A window that dies without closing (killed, or its display connection
+// broken) takes its pane with it; the child ends soon after, not at its
+// next cycle.
+TEST_F(ConfigE2E, ThePaneChildEndsSoonAfterItsWindowIsKilled) {
+  openWindow();
+  ASSERT_TRUE(Within(15s, [&] { return paneShowsAPicture(); })) << logs();
+  ::kill(config_, SIGKILL);
+  EXPECT_TRUE(Within(2s, [&] { return ::kill(child.pid, 0) != 0; })) << "the pane child outlived its window";
+}
+
 TEST_F(ConfigE2E, ABareStartOpensTheWindowToo) {
   openWindow("");
   EXPECT_TRUE(Within(15s, [&] { return paneShowsAPicture(); })) << logs();

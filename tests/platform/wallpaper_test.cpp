@@ -56,6 +56,8 @@ TEST(WriteWallpaperFile, StoresDesktopValuesAndTheBitmap) {
   EXPECT_EQ(s.desktop("TileWallpaper"), "1");
   EXPECT_EQ(s.desktop("wallpaperoriginx"), "0");
   EXPECT_EQ(s.desktop("wallpaperoriginy"), "0");
+  // The origin values keep the lower-case names the desktop writes them with.
+  EXPECT_EQ(s.user.tree.keys.at(kDesktopKey).values.at("WALLPAPERORIGINX").first, "wallpaperoriginx");
   BmpResult back = ReadBmpFile(path, 100);
   ASSERT_TRUE(std::holds_alternative<OwnedPicture>(back));
   EXPECT_EQ(std::get<OwnedPicture>(back).pixels, std::vector<std::uint32_t>(kPixels.begin(), kPixels.end()));

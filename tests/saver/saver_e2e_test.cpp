@@ -461,22 +461,40 @@ TEST_F(SaverE2E, AsAnotherSaversModuleItDrawsInItsWindowAndTakesNoGrab) {
   EXPECT_TRUE(endsWithin(2s));
 }
 
-// A module, and a preview, end soon after their host's window goes (the
-// host was killed, or its settings tool closed), not whenever they next look.
+// A module, and the previews ("/P" and the pane's "/W"), end soon after
+// their host's window goes (the host was killed, or its settings tool
+// closed), not whenever they next look.
 TEST_F(SaverE2E, HostedSaversEndSoonAfterTheirHostWindowGoes) {
   set("SCTime", "20");
-  for (const char* mode : {"module", "/P"}) {
+  for (const char* mode : {"module", "/P", "/W"}) {
     SCOPED_TRACE(mode);
     std::uint32_t host = xp->createWindow(320, 240);
     char id[32];
     std::snprintf(id, sizeof id, "0x%x", host);
     if (std::string(mode) == "module") start("-root", id);
-    else start("/P " + std::to_string(host));
+    else start(std::string(mode) + " " + std::to_string(host));
     ASSERT_TRUE(Within(20s, [&] { return Near(xp->pixel(10 + 160, 10 + 120), {220, 20, 20}) ||
                                          Near(xp->pixel(10 + 160, 10 + 120), {20, 200, 30}); }))
         << lumadex::testing::ReadText(dir.file("saver.log"));
     xp->destroyWindow(host);
     EXPECT_TRUE(endsWithin(1500ms)) << "still running after its host window went";
+    TearDown();
+  }
+}
+
+// A host window that is gone before the saver starts (the host died while
+// starting it) ends every hosted mode at once.
+TEST_F(SaverE2E, HostedSaversWhoseHostIsAlreadyGoneEndAtOnce) {
+  for (const char* mode : {"module", "/P", "/W"}) {
+    SCOPED_TRACE(mode);
+    std::uint32_t host = xp->createWindow(320, 240);
+    xp->destroyWindow(host);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%x", host);
+    if (std::string(mode) == "module") start("-root", id);
+    else start(std::string(mode) + " " + std::to_string(host));
+    EXPECT_TRUE(endsWithin(2s)) << "still running without its host window\n"
+                                << lumadex::testing::ReadText(dir.file("saver.log"));
     TearDown();
   }
 }

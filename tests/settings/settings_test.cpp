@@ -218,14 +218,16 @@ TEST_F(SettingsTest, PasswordSwitchReading) {
   EXPECT_EQ(load().usePassword, 1);
 }
 
-TEST_F(SettingsTest, DesktopValueReadersAndWriters) {
-  WriteTileWallpaper(reg, -1);
-  WriteWallpaperOrigin(reg, -12, 300);
+TEST_F(SettingsTest, DesktopValueReaders) {
+  auto desktop = [&](const char* name, const std::string& value) {
+    platform::WriteRegistryValue(reg, platform::RegRoot::CurrentUser, "Control Panel\\Desktop", name, value);
+  };
+  desktop("TileWallpaper", "1");
+  desktop("wallpaperoriginx", "-12");
+  desktop("wallpaperoriginy", "300");
   EXPECT_EQ(ReadTileWallpaper(reg), 1);
   EXPECT_EQ(ReadWallpaperOriginX(reg), -12);
   EXPECT_EQ(ReadWallpaperOriginY(reg), 300);
-  const auto& values = user.tree.keys.at("Control Panel\\Desktop").values;
-  EXPECT_EQ(values.at("WALLPAPERORIGINX").first, "wallpaperoriginx");
   EXPECT_EQ(ReadCurrentWallpaper(reg), "(None)");
   lumadex::testing::WriteText(dir.file("w.bmp"), "BM");
   platform::WriteRegistryValue(reg, platform::RegRoot::CurrentUser, "Control Panel\\Desktop", "Wallpaper",

@@ -16,21 +16,17 @@
 #include "platform/x11_windows.h"
 #include "qvolib32/effect_table.h"
 #include "queue/lifecycle.h"
+#include "settings/queue_name.h"
 #include "saver/sequencer.h"
 
 namespace lumadex::saver {
-PreviewWindow::PreviewWindow(startup::ProgramState& state, const platform::Registry& registry,
+PreviewWindow::PreviewWindow(SessionState state, const platform::Registry& registry,
                              platform::Dialogs& boxes, std::string profilePath)
     : state_(state), registry_(registry), boxes_(boxes), profilePath_(std::move(profilePath)), random_(seededRandom()) {
   setWindowTitle("LUMADEX WINDOW");
   setWindowFlags(Qt::Widget | Qt::FramelessWindowHint);
   setAttribute(Qt::WA_OpaquePaintEvent);
   connect(&cycleTimer_, &QTimer::timeout, this, &PreviewWindow::cycle);
-  // The preview ends soon after its host window goes, not at its next cycle.
-  hostWatch_.setInterval(kHostWatchMs);
-  connect(&hostWatch_, &QTimer::timeout, this, [this] {
-    if (!hostExists()) end();
-  });
   frameTimer_.setTimerType(Qt::PreciseTimer);
   connect(&frameTimer_, &QTimer::timeout, this, &PreviewWindow::frameStep);
 }
@@ -42,9 +38,10 @@ bool PreviewWindow::hostExists() const {
 }
 
 void PreviewWindow::end() {
+  ended_ = true;
   cycleTimer_.stop();
   frameTimer_.stop();
-  hostWatch_.stop();
+  work_.stopRequested = true;
   work_.preparationAborted = true;
   // exit(), not quit(): quit() first asks every window to close, and a window
   // whose host is gone cannot answer.
@@ -90,14 +87,18 @@ bool PreviewWindow::start() {
   target_.setDevicePixelRatio(ratio_);
   setGeometry(QRectF(0, 0, host.width / ratio_, host.height / ratio_).toAlignedRect());
   show();
+  // The preview ends as soon as its host window goes, or its own window in
+  // the host, not at its next cycle (nor after a slow first picture).
+  hostWatch_ = std::make_unique<platform::HostWatch>(std::vector<std::uint32_t>{
+      static_cast<std::uint32_t>(env.hostWindow), static_cast<std::uint32_t>(winId())});
+  connect(hostWatch_.get(), &platform::HostWatch::gone, this, &PreviewWindow::end);
   // The first picture, from its thumbnail.
   if (state_.queue.header.count > 0) {
     if (state_.settings.enterImage == 2 && chooseNextImage() == -1) paintImage();
     if (state_.settings.enterImage == 1 && loadWallpaper()) paintImage();
   }
   cycleTimer_.start(kCycleMs);
-  hostWatch_.start();
-  return true;
+  return !ended_;
 }
 
 bool PreviewWindow::loadWallpaper() {
@@ -156,7 +157,7 @@ void PreviewWindow::cycle() {
   if (env.runMode == RunMode::PanePreview) {
     // The pane follows the configuration window: queue and settings are
     // read again every cycle.
-    startup::ResolveQueueName(registry_, env, false);
+    settings::ResolveQueueName(registry_, env, false);
     settings::SettingsSource src{registry_, profilePath_};
     settings::LoadGeneralSettings(src, env, state_.settings);
     if (!isSet(state_.settings.animatePreview)) {

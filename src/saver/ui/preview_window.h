@@ -12,29 +12,32 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
+
 #include "imaging/picbuf.h"
 #include "imaging/work_flags.h"
 #include "platform/dialogs.h"
+#include "platform/host_watch.h"
 #include "platform/registry.h"
 #include "qvolib32/transition.h"
 #include "saver/paint_plan.h"
-#include "startup/startup.h"
+#include "saver/session_state.h"
 
 namespace lumadex::saver {
 
 class PreviewWindow : public QWidget {
   Q_OBJECT
  public:
-  PreviewWindow(startup::ProgramState& state, const platform::Registry& registry, platform::Dialogs& boxes,
+  PreviewWindow(SessionState state, const platform::Registry& registry, platform::Dialogs& boxes,
                 std::string profilePath);
 
   // Attaches to the host window, paints the backdrop and the first picture,
-  // and starts the cycle. False when the host window does not exist.
+  // and starts the cycle. False when the host window does not exist, or
+  // went while the first picture was prepared.
   bool start();
 
   static constexpr int kCycleMs = 5000;
   static constexpr int kBusyCycleMs = 60000;
-  static constexpr int kHostWatchMs = 500;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -50,7 +53,7 @@ class PreviewWindow : public QWidget {
   bool hostExists() const;
   void end();
 
-  startup::ProgramState& state_;
+  SessionState state_;
   const platform::Registry& registry_;
   platform::Dialogs& boxes_;
   std::string profilePath_;
@@ -61,9 +64,11 @@ class PreviewWindow : public QWidget {
   qvo::Transition transition_;
   PaintPlan plan_;
   UnitRandom random_;
-  QTimer cycleTimer_, frameTimer_, hostWatch_;
+  QTimer cycleTimer_, frameTimer_;
+  std::unique_ptr<platform::HostWatch> hostWatch_;  // the host and this window in it
   bool choosing_ = false;
   bool painting_ = false;
+  bool ended_ = false;  // the host went; the event loop, once it runs, ends
   std::uint32_t seed_ = 1;
 };
 

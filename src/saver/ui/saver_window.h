@@ -1,11 +1,11 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// The full-screen saver window: it covers every monitor, shows the queue's
-// pictures on each of them (or on the primary one only) with the chosen
-// transitions, changes them on its timer or at the slideshow keys, follows
-// monitors that come and go, and ends on input (through the password when
-// one is in use).
+// The full-screen saver window: it covers every monitor and paints what the
+// session (saver/session.h) hands it. It lays out the monitors and follows
+// them as they come and go, steps the transitions, forwards input, the
+// lock guard's messages and its timers' ticks to the session, and shows the
+// password dialog when the session asks for it.
 #pragma once
 
 #include <QImage>
@@ -14,28 +14,24 @@
 #include <QWidget>
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "imaging/picbuf.h"
-#include "imaging/work_flags.h"
 #include "platform/dialogs.h"
 #include "platform/guard/guard_client.h"
+#include "platform/host_watch.h"
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
 #include "qvolib32/transition.h"
-#include "saver/move_rule.h"
-#include "saver/paint_plan.h"
-#include "saver/picture_history.h"
-#include "saver/slideshow_keys.h"
-#include "startup/startup.h"
+#include "saver/session.h"
+#include "saver/session_state.h"
+#include "saver/session_view.h"
 
 namespace lumadex::saver {
 
 struct SaverServices {
-  startup::ProgramState& state;
+  SessionState state;
   const platform::Registry& registry;
   platform::Dialogs& boxes;
   platform::SoundPlayer* sound;        // may be null: silent
@@ -43,7 +39,7 @@ struct SaverServices {
   std::string profilePath;             // the desktop colour's file
 };
 
-class SaverWindow : public QWidget {
+class SaverWindow : public QWidget, private SessionView {
   Q_OBJECT
  public:
   explicit SaverWindow(SaverServices services);
@@ -59,24 +55,25 @@ class SaverWindow : public QWidget {
 
   // Draws inside another screen saver's window (running as its module): that
   // program handles input, the password and locking, so this window takes
-  // no input, shows no box and never maps a window of its own.
+  // no input, shows no box and never maps a window of its own. It ends as
+  // soon as that window goes.
   void attachToHost(std::uint32_t window);
 
   // Runs a session that asks for no password, though protection is on
   // (it cannot lock here, or the desktop's locker does); `notice`, when not
   // empty, stays on the screen to say so.
-  void runWithoutLock(std::string notice);
+  void runWithoutLock(std::string notice) { session_.runWithoutLock(std::move(notice)); }
 
   // Shows `notice` over the pictures for the whole session (what start-up
   // could not say in a box under the lock).
-  void showNotice(std::string notice);
+  void showNotice(std::string notice) { session_.showNotice(std::move(notice)); }
 
   // True once the window has unloaded (the session is over), which can
   // happen inside start() already, before any event loop runs.
-  bool ended() const { return unloaded_; }
+  bool ended() const { return session_.ended(); }
 
   // For tests and checks: mouse-move events counted since the last change.
-  int moveCount() const { return moves_.counted(); }
+  int moveCount() const { return session_.moveCount(); }
   // For tests and checks: the monitors that show pictures.
   int monitorCount() const { return static_cast<int>(monitors_.size()); }
 
@@ -88,97 +85,57 @@ class SaverWindow : public QWidget {
   void closeEvent(QCloseEvent*) override;
 
  private:
-  // One monitor's share of the window: its own kept image, prepared
-  // picture, transition and history.
+  // One monitor's share of the window: its kept image, repainted from, and
+  // its transition; what needs no window is the session's.
   struct Monitor {
-    QRect area;                // inside the window, in logical pixels
-    QSize pixels;              // its size in device pixels: pictures are fitted to it
-    qreal ratio = 1.0;         // device pixels per logical pixel
-    QImage target;             // the kept image, repainted from
-    imaging::Picbuf working;   // a prepared picture waiting to be painted
-    queue::QueueEntry entry;   // that picture's entry (origin, tiling, sound)
-    int slot = 0;              // and its slot, for the history
-    PaintPlan plan;
+    QRect area;         // inside the window, in logical pixels
+    qreal ratio = 1.0;  // device pixels per logical pixel
+    QImage target;      // the kept image
     qvo::Transition transition;
     bool animating = false;
-    PictureHistory history;
+    MonitorWork work;
   };
-  // Which pictures a change brings.
-  enum class Step { Timer, Next, Previous };
 
-  void arrange();
+  // SessionView.
+  std::vector<MonitorWork*> monitors() override;
+  void relayout() override;
+  void present(bool raise) override;
+  void refresh() override { update(); }
+  void requestClose() override { close(); }
+  void showCursor() override { setCursor(Qt::ArrowCursor); }
+  void hideCursor() override { setCursor(Qt::BlankCursor); }
+  void grabInput() override;
+  void releaseInput() override;
+  void runTimer(SessionTimer timer, int ms) override;
+  void haltTimer(SessionTimer timer) override;
+  void startTransitions() override;
+  void finishTransitionsAtOnce() override;
+  void dropTransitions() override;
+  bool verifyPassword() override;
+  bool requestGuardPassword() override { return guard_ && guard_->requestPassword(); }
+  void guardKeyTaken() override {
+    if (guard_) guard_->keyTaken();
+  }
+  void giveScreenBack() override;
+  void later(std::function<void()> work) override;
+
+  QTimer& timer(SessionTimer t);
   void layoutMonitors();
-  void monitorsChanged();
   void watchScreens();
   void paintBackdrop(Monitor& m, QScreen* screen);
-  void showFirstImage();
-  void changeTick();
-  // One change; false when it was held off before it began.
-  bool changeNow(Step step = Step::Timer);
-  void stopChangingTick();
-  // Prepares the pictures of one change; -1 when at least one monitor has one.
-  Int16 prepareRound(Step step);
-  bool prepareFor(Monitor& m, int slot);
-  bool anyPrepared() const;
-  void clearPrepared();
-  void paintImage();
   void frameStep();
-  void finishTransitionsAtOnce();
-  void finishPaint();
-  void startChangeTimer();
-  void resumeAfterRefusal(bool swallowNext);
-  void input();
-  // A slideshow key, when the setting is on: true when the key was used.
-  bool slideshowKey(SlideshowKey key);
-  void stepNow(Step step);
-  void moved(int x, int y);
   void guardMessages();
-  bool verifyPassword();
-  bool readyToClose();
-  void hideCursor();
-  void showCursor();
-  void grabInput();
-  void releaseInput();
+  void hostGone();
   QRect primaryArea() const;
 
   SaverServices svc_;
-  imaging::ImageWorkFlags work_;
-  imaging::Picbuf scratch_, wallpaperBuf_;
+  Session session_;
   std::vector<std::unique_ptr<Monitor>> monitors_;  // the primary one first
-  UnitRandom random_;
   QTimer changeTimer_, closeRetry_, stopChanging_, frameTimer_;
-  QTimer hostWatch_;  // a module's host window, looked for twice a second
-
-  bool choosing_ = false;
-  bool painting_ = false;
-  bool checkingPassword_ = false;
-  bool changeUnderway_ = false;
-  bool changesStopped_ = false;
-  bool longInterval_ = false;
-  bool paused_ = false;           // Space stopped the changes
-  bool relayoutPending_ = false;  // the monitors changed during a change
-  std::optional<Step> pendingStep_;  // a slideshow key that came during a change
-  int tickCount_ = 0;
-  MoveRule moves_;
-  int minutesShown_ = 0;
-  int closeTries_ = 0;
-  bool passwordOk_ = false;
-  bool swallowNextInput_ = false;
-  bool wallpaperPending_ = false;
-  Int16 wallpaperX_ = 0, wallpaperY_ = 0;
-  Flag16 wallpaperTiled_ = 0;
-  bool closing_ = false;
-  bool unloaded_ = false;
-  std::uint32_t seed_ = 1;
+  bool screensWatched_ = false;
   std::unique_ptr<platform::guard::GuardClient> guard_;
   std::unique_ptr<QSocketNotifier> guardNotifier_;
-  int typed_ = 0;  // characters typed into the guard's password entry
-  bool wrongPassword_ = false;  // the last try was refused; the prompt says so
-  bool module_ = false;  // drawing for another screen saver
-  bool noLock_ = false;  // protection is on, but this session does not lock
-  QString notice_;       // shown over the pictures for the whole session (lines)
+  std::unique_ptr<platform::HostWatch> hostWatch_;  // a module's host window
 };
-
-inline constexpr const char* kEmptyQueueMessage = "There are no files in the Lumadex32 queue.  Screen saver can't run.";
 
 }  // namespace lumadex::saver
