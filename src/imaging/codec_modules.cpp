@@ -79,6 +79,8 @@ void Open(CodecModuleId id, Slot& s) {
   if (!handle) {
     const char* why = ::dlerror();
     s.problem = why ? why : "it cannot be opened";
+    // The loader's message starts with the path, which the status names.
+    if (s.problem.rfind(s.path + ": ", 0) == 0) s.problem.erase(0, s.path.size() + 2);
     return;
   }
   auto entry = reinterpret_cast<CodecModuleEntryFunction>(::dlsym(handle, kCodecModuleEntry));
