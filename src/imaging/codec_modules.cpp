@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 
 #ifndef LUMADEX_BUILD_MODULE_DIR
@@ -114,7 +115,8 @@ std::string CodecModuleFileName(CodecModuleId id) {
 std::string CodecModuleFolder() {
   const char* env = std::getenv("LUMADEX32_MODULE_DIR");
   if (env && *env) return env;
-  const std::string installed = ProgramFolder() + "/../" + LUMADEX_INSTALL_MODULE_DIR;
+  const std::string installed =
+      std::filesystem::path(ProgramFolder() + "/../" + LUMADEX_INSTALL_MODULE_DIR).lexically_normal();
   if (IsFolder(installed)) return installed;
   return LUMADEX_BUILD_MODULE_DIR;
 }
