@@ -5,7 +5,10 @@
 // size read to the colour conversion of an embedded profile.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "imaging/avif.h"
 #include "imaging/codec_modules.h"
@@ -107,6 +110,33 @@ TEST(CodecModules, TiffModuleWritesWhatItReads) {
   DecodeResult r = DecodeTiff(file, Limits{});
   ASSERT_TRUE(r.ok()) << r.errorNumber();
   EXPECT_EQ(r->at(2, 1), (Rgb{10, 200, 200}));
+}
+
+// The first need of a module comes from several threads at once (the
+// saver's preparation beside the queue's thumbnails): every thread gets
+// the one table and its picture. Each test runs in a process of its own,
+// so no module is open before this one starts.
+TEST(CodecModules, FirstUseFromManyThreadsAtOnceOpensEachModuleOnce) {
+  const Bytes webp = Webp(), tiff = Tiff();
+  constexpr int kThreads = 8;
+  std::latch start(kThreads);
+  std::vector<const CodecModuleTable*> tables(kThreads);
+  std::vector<int> widths(kThreads);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      start.arrive_and_wait();
+      const CodecModuleId id = i % 2 ? CodecModuleId::kWebp : CodecModuleId::kTiff;
+      DecodeResult r = DecodeByContent(i % 2 ? webp : tiff, Limits{});
+      tables[i] = LoadCodecModule(id);
+      widths[i] = r.ok() ? r->width : -1;
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    EXPECT_EQ(widths[i], i % 2 ? 5 : 2) << i;
+    EXPECT_EQ(tables[i], tables[i % 2]) << i;
+    EXPECT_NE(tables[i], nullptr) << i;
+  }
 }
 
 }  // namespace
