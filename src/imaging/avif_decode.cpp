@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "imaging/avif.h"
-#include "imaging/module_codecs.h"
 #include "imaging/iso_brands.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "imaging/heif.h"
-#include "imaging/module_codecs.h"
 #include "imaging/iso_brands.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/picture_size.h"
 
 namespace lumadex::imaging {

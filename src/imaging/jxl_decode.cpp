@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "imaging/jxl.h"
-#include "imaging/module_codecs.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/picture_size.h"
 
 namespace lumadex::imaging {

@@ -9,10 +9,10 @@
 
 #include "imaging/color_profile.h"
 #include "imaging/grey_box.h"
+#include "imaging/module_codecs.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
 #include "imaging/tiff.h"
-#include "imaging/module_codecs.h"
 #include "imaging/tiff_samples.h"
 
 namespace lumadex::imaging {

@@ -10,10 +10,10 @@
 
 #include "imaging/exif.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
 #include "imaging/webp.h"
-#include "imaging/module_codecs.h"
 
 namespace lumadex::imaging {
 namespace {
