@@ -78,7 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"AnotherModule", CodecModuleId::kAvif, [] { return MakeAvif(Pattern()); },
                 "another module"},
         Refused{"Absent", CodecModuleId::kJxl, [] { return MakeJxl(Pattern()); },
-                "liblumadex-codec-jxl.so"}),
+                "No such file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RefusedModule, TiffCannotBeWrittenEither) {
