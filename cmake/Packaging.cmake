@@ -1,8 +1,11 @@
 # The Debian package ("make deb"): the programs, the support files, the
 # machine-wide store pointing at the installed support folder, the
 # XScreenSaver module description, the desktop entry, AppStream metadata, man
-# pages, shell completion and the licence, under /usr. Runtime dependencies
-# come from the binaries through dpkg-shlibdeps; the one listed by hand is the
+# pages, shell completion and the licence, under /usr, and the codec modules
+# under /usr/lib/lumadex32. Runtime dependencies come from the binaries
+# through dpkg-shlibdeps; CPack hands it every dynamically linked ELF file,
+# the modules included, so the format libraries that only the modules load
+# stay dependencies. The one listed by hand is the
 # toolkit's X11 platform plugin, which the programs load at run time and so
 # no binary names.
 set(CPACK_GENERATOR DEB)

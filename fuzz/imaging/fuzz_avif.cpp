@@ -4,9 +4,10 @@
 // libFuzzer target for the AVIF decoder over its library.
 #include "fuzz/imaging/fuzz_decoder.h"
 #include "imaging/avif.h"
+#include "imaging/module_codecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumadex::imaging;
-  static const ContentDecoder kDecoder{"avif", ProbeAvif, ReadAvifInfo, DecodeAvif};
+  static const ContentDecoder kDecoder{"avif", ProbeAvif, codec::ReadAvifInfo, codec::DecodeAvif};
   return FuzzDecoder(kDecoder, data, size);
 }

@@ -4,9 +4,10 @@
 // libFuzzer target for the HEIF decoder over its library.
 #include "fuzz/imaging/fuzz_decoder.h"
 #include "imaging/heif.h"
+#include "imaging/module_codecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumadex::imaging;
-  static const ContentDecoder kDecoder{"heif", ProbeHeif, ReadHeifInfo, DecodeHeif};
+  static const ContentDecoder kDecoder{"heif", ProbeHeif, codec::ReadHeifInfo, codec::DecodeHeif};
   return FuzzDecoder(kDecoder, data, size);
 }

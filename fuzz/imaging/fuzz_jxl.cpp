@@ -4,9 +4,10 @@
 // libFuzzer target for the JPEG XL decoder over its library.
 #include "fuzz/imaging/fuzz_decoder.h"
 #include "imaging/jxl.h"
+#include "imaging/module_codecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumadex::imaging;
-  static const ContentDecoder kDecoder{"jxl", ProbeJxl, ReadJxlInfo, DecodeJxl};
+  static const ContentDecoder kDecoder{"jxl", ProbeJxl, codec::ReadJxlInfo, codec::DecodeJxl};
   return FuzzDecoder(kDecoder, data, size);
 }

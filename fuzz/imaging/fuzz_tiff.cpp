@@ -4,9 +4,10 @@
 // libFuzzer target for the TIFF decoder.
 #include "fuzz/imaging/fuzz_decoder.h"
 #include "imaging/tiff.h"
+#include "imaging/module_codecs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lumadex::imaging;
-  static const ContentDecoder kDecoder{"tiff", ProbeTiff, ReadTiffInfo, DecodeTiff};
+  static const ContentDecoder kDecoder{"tiff", ProbeTiff, codec::ReadTiffInfo, codec::DecodeTiff};
   return FuzzDecoder(kDecoder, data, size);
 }

@@ -4,6 +4,10 @@
 // AVIF files (".AVIF") through libavif: 8, 10 and 12 bits, with alpha,
 // image sequences showing their first frame, turned upright by 'irot' and
 // 'imir', converted to sRGB by their ICC profile or coded primaries.
+//
+// The decoder lives in the AVIF codec module, opened on the first decode or
+// size read; the probe is the program's own. Without the module every
+// decode and size read gives kUnsupported.
 #pragma once
 
 #include <cstdint>

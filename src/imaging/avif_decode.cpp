@@ -9,13 +9,12 @@
 #include "imaging/avif.h"
 #include "imaging/iso_brands.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
 
 namespace lumadex::imaging {
 namespace {
-
-constexpr std::array<const char*, 2> kBrands{"avif", "avis"};
 
 struct DecoderDeleter {
   void operator()(avifDecoder* d) const { avifDecoderDestroy(d); }
@@ -110,7 +109,7 @@ std::uint64_t AvifPeakBytesPerPixel(const avifDecoder& dec) {
 
 }  // namespace
 
-bool ProbeAvif(std::span<const std::uint8_t> data) { return HasIsoBrand(data, kBrands); }
+namespace codec {
 
 InfoResult ReadAvifInfo(std::span<const std::uint8_t> data, const Limits& limits) {
   Decoder dec;
@@ -170,4 +169,5 @@ DecodeResult DecodeAvif(std::span<const std::uint8_t> data, const Limits& limits
   return FinishFrame(std::move(img).value(), finish);
 }
 
+}  // namespace codec
 }  // namespace lumadex::imaging

@@ -1,12 +1,14 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// Colour management through lcms2. Pictures that describe their colours,
+// Colour management through lcms2, which lives in the colour module and is
+// loaded the first time a picture describes its colours. Pictures that describe their colours,
 // by an embedded ICC profile or by the coded colour primaries of AVIF and
 // HEIF ("nclx"), are converted to sRGB when they are decoded, since the
 // display is taken to be sRGB. Pictures without a description stay as they
 // are, and so do pictures whose description cannot be read: a damaged
-// profile must not cost a readable picture.
+// profile must not cost a readable picture, and neither does a missing
+// colour module.
 #pragma once
 
 #include <cstdint>
@@ -44,7 +46,6 @@ class SrgbConversion {
 
  private:
   explicit SrgbConversion(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
-  static std::optional<SrgbConversion> FromProfile(void* profile);
   std::shared_ptr<Impl> impl_;
 };
 

@@ -5,6 +5,10 @@
 // decoder: the primary image (never a thumbnail stored beside it), 8 to 12
 // bits, with alpha, turned upright by 'irot' and 'imir' (libheif applies
 // them), converted to sRGB by their ICC profile or coded primaries.
+//
+// The decoder lives in the HEIF codec module, opened on the first decode or
+// size read; the probe is the program's own. Without the module every
+// decode and size read gives kUnsupported.
 #pragma once
 
 #include <cstdint>

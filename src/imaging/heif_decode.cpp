@@ -11,13 +11,11 @@
 #include "imaging/heif.h"
 #include "imaging/iso_brands.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/picture_size.h"
 
 namespace lumadex::imaging {
 namespace {
-
-constexpr std::array<const char*, 8> kBrands{"heic", "heix", "heim", "heis",
-                                             "hevc", "hevx", "mif1", "msf1"};
 
 struct ContextDeleter {
   void operator()(heif_context* c) const { heif_context_free(c); }
@@ -110,7 +108,7 @@ std::uint64_t HeifPeakBytesPerPixel(bool deep) { return deep ? 6 + 8 + 4 + 2 : 3
 
 }  // namespace
 
-bool ProbeHeif(std::span<const std::uint8_t> data) { return HasIsoBrand(data, kBrands); }
+namespace codec {
 
 InfoResult ReadHeifInfo(std::span<const std::uint8_t> data, const Limits& limits) {
   HeifFile f;
@@ -162,4 +160,5 @@ DecodeResult DecodeHeif(std::span<const std::uint8_t> data, const Limits& limits
   return FinishFrame(std::move(img).value(), finish);
 }
 
+}  // namespace codec
 }  // namespace lumadex::imaging

@@ -5,6 +5,10 @@
 // grey and colour, with alpha, animations showing their first frame,
 // turned upright by the codestream's own orientation (libjxl applies it),
 // converted to sRGB from the colour space the pixels come out in.
+//
+// The decoder lives in the JPEG XL codec module, opened on the first decode or
+// size read; the probe is the program's own. Without the module every
+// decode and size read gives kUnsupported.
 #pragma once
 
 #include <cstdint>

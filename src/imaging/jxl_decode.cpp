@@ -9,6 +9,7 @@
 
 #include "imaging/jxl.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/picture_size.h"
 
 namespace lumadex::imaging {
@@ -145,10 +146,7 @@ ImageError SwapToBgra(Image& img, const DecodeProgress& progress) {
 
 }  // namespace
 
-bool ProbeJxl(std::span<const std::uint8_t> data) {
-  const JxlSignature s = JxlSignatureCheck(data.data(), data.size());
-  return s == JXL_SIG_CODESTREAM || s == JXL_SIG_CONTAINER;
-}
+namespace codec {
 
 InfoResult ReadJxlInfo(std::span<const std::uint8_t> data, const Limits& limits) {
   JxlJob job;
@@ -167,4 +165,5 @@ DecodeResult DecodeJxl(std::span<const std::uint8_t> data, const Limits& limits,
   return FinishFrame(std::move(job.picture).value(), finish);
 }
 
+}  // namespace codec
 }  // namespace lumadex::imaging

@@ -8,10 +8,15 @@
 // read through its strip and tile interface and converted here
 // (tiff_samples.h); every other photometric interpretation its RGBA reader
 // converts goes through that. Alpha is blended over the grey box colour.
+//
+// The decoder lives in the TIFF codec module, opened on the first decode or
+// size read; the probe is the program's own. Without the module every
+// decode and size read gives kUnsupported.
 #pragma once
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "imaging/image.h"
 #include "imaging/progress.h"
@@ -35,5 +40,9 @@ InfoResult ReadTiffInfo(std::span<const std::uint8_t> data, const Limits& limits
 // swallowed.
 DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const Limits& limits,
                         const DecodeProgress& progress = {});
+
+// Writes the picture as an 8-bit RGB TIFF file, LZW compressed. False when
+// the file cannot be written or the TIFF module is missing.
+bool WriteTiff(const Image& img, const std::string& path);
 
 }  // namespace lumadex::imaging

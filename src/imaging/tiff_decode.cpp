@@ -9,6 +9,7 @@
 
 #include "imaging/color_profile.h"
 #include "imaging/grey_box.h"
+#include "imaging/module_codecs.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
 #include "imaging/tiff.h"
@@ -262,12 +263,7 @@ void ConvertEmbeddedColour(TIFF* tif, Image& img) {
 
 }  // namespace
 
-bool ProbeTiff(std::span<const std::uint8_t> data) {
-  if (data.size() < 4) return false;
-  const bool little = data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0;
-  const bool big = data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43);
-  return little || big;
-}
+namespace codec {
 
 InfoResult ReadTiffInfo(std::span<const std::uint8_t> data, const Limits& limits) {
   if (!ProbeTiff(data)) return ImageError::kCorrupt;
@@ -297,4 +293,5 @@ DecodeResult DecodeTiff(std::span<const std::uint8_t> data, const Limits& limits
   return OrientUpright(std::move(img.value()), h.orientation);
 }
 
+}  // namespace codec
 }  // namespace lumadex::imaging

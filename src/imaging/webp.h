@@ -4,6 +4,10 @@
 // WebP files (".WEBP") through libwebp: lossy and lossless, with alpha,
 // animated ones showing their first frame, turned upright by their EXIF
 // orientation and converted to sRGB by their ICC profile.
+//
+// The decoder lives in the WebP codec module, opened on the first decode or
+// size read; the probe is the program's own. Without the module every
+// decode and size read gives kUnsupported.
 #pragma once
 
 #include <cstdint>

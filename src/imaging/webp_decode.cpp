@@ -10,6 +10,7 @@
 
 #include "imaging/exif.h"
 #include "imaging/library_rows.h"
+#include "imaging/module_codecs.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_size.h"
 #include "imaging/webp.h"
@@ -126,10 +127,7 @@ ImageError DecodeFirstFrame(std::span<const std::uint8_t> data, Image& img, RowT
 
 }  // namespace
 
-bool ProbeWebp(std::span<const std::uint8_t> data) {
-  return data.size() >= 12 && std::memcmp(data.data(), "RIFF", 4) == 0 &&
-         std::memcmp(data.data() + 8, "WEBP", 4) == 0;
-}
+namespace codec {
 
 InfoResult ReadWebpInfo(std::span<const std::uint8_t> data, const Limits& limits) {
   WebpFile f;
@@ -151,7 +149,7 @@ DecodeResult DecodeWebp(std::span<const std::uint8_t> data, const Limits& limits
                         const DecodeProgress& progress) {
   WebpFile f;
   if (ImageError e = OpenWebp(data, limits, f); e != ImageError::kNone) return e;
-  InfoResult info = ReadWebpInfo(data, limits);
+  InfoResult info = codec::ReadWebpInfo(data, limits);
   if (!info) return info.error();
   DecodeResult img = AllocateImage(ImageInfo{f.width, f.height, info->colorDepth});
   if (!img) return img.error();
@@ -167,4 +165,5 @@ DecodeResult DecodeWebp(std::span<const std::uint8_t> data, const Limits& limits
   return FinishFrame(std::move(img).value(), finish);
 }
 
+}  // namespace codec
 }  // namespace lumadex::imaging

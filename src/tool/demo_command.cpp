@@ -4,7 +4,6 @@
 
 #include <QImage>
 #include <gif_lib.h>
-#include <tiffio.h>
 
 #include <cmath>
 #include <complex>
@@ -17,6 +16,7 @@
 #include "imaging/color_reduce.h"
 #include "imaging/image.h"
 #include "imaging/store.h"
+#include "imaging/tiff.h"
 #include "platform/dialogs.h"
 #include "queue/context.h"
 #include "queue/editing.h"
@@ -184,30 +184,6 @@ bool gif(const Image& pal, const std::string& path) {
   return EGifCloseFile(g, &error) == GIF_OK && ok;
 }
 
-bool tiff(const Image& img, const std::string& path) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  if (!t) return false;
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, img.width);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, img.height);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
-  bool ok = true;
-  Bytes row(static_cast<size_t>(img.width) * 3);
-  for (int y = 0; ok && y < img.height; ++y) {
-    for (int x = 0; x < img.width; ++x) {
-      Rgb c = img.at(x, y);
-      row[x * 3] = c.r, row[x * 3 + 1] = c.g, row[x * 3 + 2] = c.b;
-    }
-    ok = TIFFWriteScanline(t, row.data(), static_cast<unsigned>(y), 0) >= 0;
-  }
-  TIFFClose(t);
-  return ok;
-}
-
 bool qtSave(const Image& img, const std::string& path, const char* format) {
   QImage q(img.pixels.data(), img.width, img.height, static_cast<qsizetype>(img.stride()), QImage::Format_RGB32);
   return q.save(QString::fromStdString(path), format);
@@ -327,7 +303,7 @@ int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std:
       {"sunset.png", [&](const std::string& p) { return qtSave(sunset, p, "PNG"); }},
       {"rings.bmp", [&](const std::string& p) { auto b = imaging::StoreBmp(rings); return b && writeBytes(b.value(), p); }, 2},
       {"checks.gif", [&](const std::string& p) { return gif(reduced(checks, 256), p); }, 2, true},
-      {"plasma.tif", [&](const std::string& p) { return tiff(plasma, p); }},
+      {"plasma.tif", [&](const std::string& p) { return imaging::WriteTiff(plasma, p); }},
       {"stripes.pcx", [&](const std::string& p) { return writeBytes(pcx(reduced(stripes, 256)), p); }, 1},
       {"waves.tga", [&](const std::string& p) { return writeBytes(tga(waves), p); }, 2, false, 40, 40},
       {"tiles.rle", [&](const std::string& p) { return writeBytes(rle8(reduced(tile, 256)), p); }, 2, true, 0, 0},

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <optional>
 
+#include "imaging/codec_modules.h"
 #include "imaging/decode_by_content.h"
 #include "imaging/ico.h"
 #include "imaging/picture_size.h"
@@ -32,6 +33,8 @@ using imaging::Image;
 const char* kUsage =
     "usage: lumadex-tool image [--json] COMMAND ...\n"
     "  info FILE                   type, size and colour depth of the picture\n"
+    "  info --modules              the codec modules: each one's file and whether it loads\n"
+    "                              (exit status 1 when one does not)\n"
     "  decode FILE OUT.png         the first picture, full size, upright (.ppm and .bmp too)\n"
     "  prepare FILE OUT.png --screen WxH [--depth N] [--method 0|1|2|3] [--target 0|1]\n"
     "          [--fixed WxH] [--tiled] [--origin X,Y] [--gamma G]\n"
@@ -168,6 +171,30 @@ int info(const std::string& file, bool json, std::ostream& out, std::ostream& er
   return 0;
 }
 
+// Every codec module, opened now if nothing has opened it yet: its name,
+// its file and whether it loaded, or why not. 1 when one did not load.
+int modules(bool json, std::ostream& out) {
+  bool all = true;
+  std::string list;
+  for (imaging::CodecModuleId id : imaging::AllCodecModules()) {
+    const imaging::CodecModuleStatus s = imaging::CodecModuleState(id);
+    all = all && s.loaded;
+    if (json) {
+      if (!list.empty()) list += ",";
+      list += "{\"name\":" + JsonString(s.name) + ",\"path\":" + JsonString(s.path) +
+              ",\"loaded\":" + (s.loaded ? "true" : "false") +
+              ",\"problem\":" + JsonString(s.problem) + "}";
+    } else {
+      out << s.name << ": " << s.path << ": " << (s.loaded ? "loaded" : "not loaded: " + s.problem)
+          << "\n";
+    }
+  }
+  if (json)
+    out << "{\"folder\":" << JsonString(imaging::CodecModuleFolder()) << ",\"modules\":[" << list
+        << "]}\n";
+  return all ? 0 : 1;
+}
+
 int decode(const std::string& file, const std::string& outPath, std::ostream& err) {
   imaging::FileRead r = imaging::ReadImageFileBytes(file);
   if (r.error) return fail(err, r.error, file);
@@ -235,6 +262,7 @@ int thumbnail(const std::string& file, const std::string& outPath, std::ostream&
 
 int RunImageCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   bool json = false;
+  bool listModules = false;
   PrepareOptions o;
   bool haveScreen = false;
   std::vector<std::string> words;
@@ -253,6 +281,8 @@ int RunImageCommand(const std::vector<std::string>& args, std::ostream& out, std
     } else if (a == "--help" || a == "-h") {
       out << kUsage;
       return 0;
+    } else if (a == "--modules") {
+      listModules = true;
     } else if (a == "--tiled") {
       o.tiled = true;
     } else if (a == "--screen" || a == "--fixed") {
@@ -300,6 +330,7 @@ int RunImageCommand(const std::vector<std::string>& args, std::ostream& out, std
     err << "lumadex-tool image " << cmd << ": expected " << n << " argument(s)\n" << kUsage;
     return false;
   };
+  if (cmd == "info" && listModules) return want(0) ? modules(json, out) : 2;
   if (cmd == "info") return want(1) ? info(words[1], json, out, err) : 2;
   if (cmd == "decode") return want(2) ? decode(words[1], words[2], err) : 2;
   if (cmd == "thumbnail") return want(2) ? thumbnail(words[1], words[2], err) : 2;

@@ -12,6 +12,7 @@
 // A short table lists the deliberate exceptions, each with its reason.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -255,6 +256,27 @@ TEST(ConformanceExceptions, NameInputsOfTheCorpus) {
   for (const Entry& e : ReadManifest()) inputs[e.path] = true;
   for (const Exception& e : kExceptions)
     EXPECT_TRUE(inputs.count(e.path)) << e.path << " is not an input of the corpus";
+}
+
+// The corpus's Ultra HDR photo is only its first 48 kB: its MPF index gives
+// the base picture 512,743 bytes, and the file stops right after the base
+// picture's scan header, before any of its coded data. There is no picture
+// to show, so it reads as cut short (the manifest gives no verdict); a
+// whole Ultra HDR photo shows its base picture (jpeg_test.cpp).
+TEST(ConformanceUltraHdr, TheCorpusPhotoIsCutBeforeItsPicture) {
+  if (!fs::is_directory(kCorpus))
+    GTEST_SKIP() << "no conformance corpus at " << kCorpus.string();
+  const std::vector<std::uint8_t> data = ReadFile(kCorpus / "pillow/ultrahdr.jpg");
+  ASSERT_EQ(data.size(), 48197u);
+  const std::vector<std::uint8_t> sos{0xff, 0xda, 0x00, 0x0c};
+  // The last scan header (the first is the EXIF thumbnail's) ends the file.
+  ASSERT_EQ(std::find_end(data.begin(), data.end(), sos.begin(), sos.end()) - data.begin() + 14,
+            static_cast<std::ptrdiff_t>(data.size()));
+  InfoResult info = ReadInfoByContent(data, Limits{});
+  ASSERT_TRUE(info.ok());
+  EXPECT_EQ(info->width, 1512);
+  EXPECT_EQ(info->height, 2688);
+  EXPECT_EQ(DecodeByContent(data, Limits{}).error(), ImageError::kTruncated);
 }
 
 }  // namespace

@@ -216,5 +216,56 @@ TEST(JpegScaled, ABadScaleIsRefused) {
   EXPECT_EQ(DecodeJpegScaled(file, Limits{}, JpegScale{0, 1}).error(), ImageError::kBadSize);
 }
 
+// An Ultra HDR photo, as phones write them: the base picture with an MPF
+// index (APP2) naming a second picture, and that gain map, a smaller grey
+// JPEG, appended after the base picture's end marker. The base picture is
+// what shows, in its own size and colours; the gain map is never read.
+Bytes Mpf(std::uint32_t baseSize, std::uint32_t gainSize) {
+  // "MPF\0", then a little-endian TIFF header, one IFD of three entries
+  // (version, number of pictures, the picture list) and the list itself.
+  Bytes s{'M', 'P', 'F', 0, 'I', 'I', 42, 0, 8, 0, 0, 0, 3, 0};
+  auto u16 = [&](std::uint16_t v) { s.push_back(v & 0xff), s.push_back(v >> 8); };
+  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) s.push_back((v >> (8 * i)) & 0xff); };
+  u16(0xb000), u16(7), u32(4), s.insert(s.end(), {'0', '1', '0', '0'});
+  u16(0xb001), u16(4), u32(1), u32(2);
+  u16(0xb002), u16(7), u32(32), u32(50);
+  u32(0);  // no next IFD
+  u32(0x030000), u32(baseSize), u32(0), u16(0), u16(0);  // the primary picture
+  u32(0), u32(gainSize), u32(baseSize), u16(0), u16(0);  // the gain map, after it
+  return s;
+}
+
+TEST(Jpeg, AnUltraHdrPhotoShowsItsBasePicture) {
+  JpegFixture base;
+  base.width = 24;
+  base.height = 16;
+  base.pixels.assign(24 * 16, Rgb{200, 30, 40});
+  JpegFixture gain;
+  gain.width = 6;
+  gain.height = 4;
+  gain.kind = JpegKind::kGrey;
+  gain.pixels.assign(6 * 4, Rgb{90, 90, 90});
+  const Bytes baseFile = MakeJpeg(base), gainFile = MakeJpeg(gain);
+  const Bytes mpf = Mpf(0, 0);
+  const std::uint32_t baseSize = static_cast<std::uint32_t>(baseFile.size() + 4 + mpf.size());
+  const Bytes index = Mpf(baseSize, static_cast<std::uint32_t>(gainFile.size()));
+  Bytes file{0xff, 0xd8, 0xff, 0xe2, static_cast<std::uint8_t>((index.size() + 2) >> 8),
+             static_cast<std::uint8_t>(index.size() + 2)};
+  file.insert(file.end(), index.begin(), index.end());
+  file.insert(file.end(), baseFile.begin() + 2, baseFile.end());
+  ASSERT_EQ(file.size(), baseSize);
+  file.insert(file.end(), gainFile.begin(), gainFile.end());
+
+  auto info = ReadJpegInfo(file, Limits{});
+  ASSERT_TRUE(info.ok()) << info.errorNumber();
+  EXPECT_EQ(info->width, 24);
+  EXPECT_EQ(info->height, 16);
+  auto img = DecodeJpeg(file, Limits{});
+  ASSERT_TRUE(img.ok()) << img.errorNumber();
+  ASSERT_EQ(img->width, 24);
+  ASSERT_EQ(img->height, 16);
+  EXPECT_TRUE(PixelsNear(img.value(), std::vector<Rgb>(24 * 16, Rgb{200, 30, 40}), kTolerance));
+}
+
 }  // namespace
 }  // namespace lumadex::imaging

@@ -84,6 +84,8 @@ TEST(DebianPackage, HoldsTheInstallPassesLintianAndItsProgramsRun) {
 
   std::tie(status, out) = shell("dpkg-deb -f " + shellQuoted(deb) + " Depends");
   EXPECT_NE(out.find("libqt6gui6"), std::string::npos) << out;  // computed from the binaries
+  EXPECT_NE(out.find("libtiff"), std::string::npos) << out;     // from the codec modules
+  EXPECT_NE(out.find("libheif"), std::string::npos) << out;
   EXPECT_NE(out.find("qt6-qpa-plugins"), std::string::npos) << out;
 
   if (shell("command -v lintian").first == 0) {

@@ -118,5 +118,23 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeRow{"ASideOverTheLimit", 40000, 10, "a side is above 32767 pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The codec modules as the tool lists them: one line each with its file,
+// all loaded in the build tree; the same as JSON.
+TEST(ImageTool, InfoModulesListsEveryModuleAndItsFile) {
+  ToolRun r = RunTool({"info", "--modules"});
+  EXPECT_EQ(r.status, 0) << r.out;
+  for (const char* name : {"tiff", "webp", "avif", "heif", "jxl", "colour"}) {
+    const std::string file = std::string("/liblumadex-codec-") + name + ".so: loaded\n";
+    EXPECT_NE(r.out.find(std::string(name) + ": "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(file), std::string::npos) << r.out;
+  }
+  ToolRun json = RunTool({"--json", "info", "--modules"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_EQ(json.out.rfind("{\"folder\":", 0), 0u) << json.out;
+  EXPECT_NE(json.out.find("{\"name\":\"jxl\",\"path\":"), std::string::npos) << json.out;
+  EXPECT_EQ(json.out.find("\"loaded\":false"), std::string::npos) << json.out;
+  EXPECT_EQ(RunTool({"info", "--modules", "x.tif"}).status, 2);
+}
+
 }  // namespace
 }  // namespace lumadex::tool

@@ -102,6 +102,7 @@ TEST_F(JsonOutputTest, EveryJsonOutputParses) {
       {"settings list", settingsCmd, {"--json", "list"}, "SoundPath/value", QString::fromUtf8("/m\ufffd\ufffdsic")},
       {"settings get", settingsCmd, {"--json", "get", "SoundPath"}, "value", QString::fromUtf8("/m\ufffd\ufffdsic")},
       {"image info", imageCmd, {"--json", "info", dir.file("Caf\xC3\xA9.bmp")}, "width", 2},
+      {"image modules", imageCmd, {"--json", "info", "--modules"}, "modules/5/name", "colour"},
       {"migrate", migrateCmd, {"--json", "--dry-run", "--map", "C:\\Caf\xC3\xA9=" + dir.path(), q},
        "queues/0/problems/0/from", QString::fromUtf8("C:\\Caf\u00e9\\b.jpg")},
   };
