@@ -2,8 +2,9 @@
 # machine-wide store pointing at the installed support folder, the
 # XScreenSaver module description, the desktop entry, AppStream metadata, man
 # pages, shell completion and the licence, under /usr, and the codec modules
-# under /usr/lib/lumadex32. Runtime dependencies come from the binaries
-# through dpkg-shlibdeps; CPack hands it every dynamically linked ELF file,
+# under /usr/lib/lumadex32/modules (a private folder two steps below
+# /usr/lib, so that the package runs no ldconfig for them, which lintian
+# flags). Runtime dependencies come from the binaries through dpkg-shlibdeps; CPack hands it every dynamically linked ELF file,
 # the modules included, so the format libraries that only the modules load
 # stay dependencies. The one listed by hand is the
 # toolkit's X11 platform plugin, which the programs load at run time and so

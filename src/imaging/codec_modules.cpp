@@ -16,7 +16,7 @@
 #define LUMADEX_BUILD_MODULE_DIR ""
 #endif
 #ifndef LUMADEX_INSTALL_MODULE_DIR
-#define LUMADEX_INSTALL_MODULE_DIR "lib/lumadex32"
+#define LUMADEX_INSTALL_MODULE_DIR "lib/lumadex32/modules"
 #endif
 
 namespace lumadex::imaging {

@@ -25,8 +25,8 @@ std::span<const CodecModuleId> AllCodecModules();
 const char* CodecModuleName(CodecModuleId id);
 
 // The folder the modules are read from: $LUMADEX32_MODULE_DIR when set;
-// else the installed folder beside the program (<prefix>/lib/lumadex32 for
-// a program in <prefix>/bin) when it exists; else the build tree's.
+// else the installed folder beside the program (<prefix>/lib/lumadex32/modules
+// for a program in <prefix>/bin) when it exists; else the build tree's.
 std::string CodecModuleFolder();
 
 // The module's file name, e.g. "liblumadex-codec-tiff.so".

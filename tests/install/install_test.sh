@@ -28,8 +28,8 @@ done < <(grep -v '^#' "$support/support.lst")
 [ -x "$prefix/bin/lumadex32" ] && [ -x "$prefix/bin/lumadex32-guard" ] || { echo "programs missing"; exit 1; }
 # The codec modules load from the program's library folder, not the build tree.
 modules=$("$prefix/bin/lumadex-tool" image info --modules) || { echo "a codec module does not load:"; echo "$modules"; exit 1; }
-[ "$(grep -c ": $prefix/lib/lumadex32/liblumadex-codec-.*\.so: loaded$" <<<"$modules")" -eq 6 ] ||
-  { echo "codec modules not loaded from $prefix/lib/lumadex32:"; echo "$modules"; exit 1; }
+[ "$(grep -c ": $prefix/lib/lumadex32/modules/liblumadex-codec-.*\.so: loaded$" <<<"$modules")" -eq 6 ] ||
+  { echo "codec modules not loaded from $prefix/lib/lumadex32/modules:"; echo "$modules"; exit 1; }
 grep -q '^Exec=lumadex32 /C$' "$prefix/share/applications/lumadex32.desktop" || { echo "desktop entry wrong"; exit 1; }
 
 for page in lumadex32 lumadex-tool lumadex32-guard; do
