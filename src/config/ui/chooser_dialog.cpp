@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "config/properties_panel.h"
 #include "config/ui/icons.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/window_frames.h"
 #include "imaging/display_colors.h"
 #include "imaging/errors.h"
@@ -90,6 +91,7 @@ ChooserDialog::ChooserDialog(QWidget* parent, DialogServices services, Int16 mod
                              ChooserMemory* memory)
     : QDialog(parent), s_(std::move(services)), memory_(memory) {
   setObjectName("dialog");
+  UseLayoutFont(this);
   // A close button that cancels, as "Cancel" and Esc do.
   setWindowFlags(DialogFrame(true));
   setModal(true);

@@ -15,6 +15,7 @@
 #include "config/layout.h"
 #include "config/menu_table.h"
 #include "config/ui/icons.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/resize_dialogs.h"
 #include "platform/file_store.h"
 #include "platform/help_viewer.h"
@@ -123,6 +124,7 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setObjectName("Config");
+  UseLayoutFont(this);
 
   backdrop_ = new Backdrop(this);
   setCentralWidget(backdrop_);

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "config/help_contexts.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/window_frames.h"
 #include "queue/header_repair.h"
 #include "platform/help_viewer.h"
@@ -97,6 +98,7 @@ void ResizeGroup::applyEnabling() {
 OkOnlyDialog::OkOnlyDialog(QWidget* parent) : QDialog(parent) {
   setWindowFlags(DialogFrame(false));
   setModal(true);
+  UseLayoutFont(this);
 }
 
 void OkOnlyDialog::closeEvent(QCloseEvent* e) {

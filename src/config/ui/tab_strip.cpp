@@ -17,13 +17,10 @@ int WholeRatio(const QWidget* w) { return static_cast<int>(std::ceil(w->devicePi
 TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
   setObjectName("tabStrip");
   setFixedSize(layout::kTabStrip.w, layout::kTabStrip.h);
-  QFont captionFont = font();
-  captionFont.setPixelSize(11);
   for (int i = 0; i < kPageCount; ++i) {
     auto* label = new ClickLabel(kTabCaptions[static_cast<size_t>(i)], this);
     label->setObjectName(QString("tab%1").arg(i));
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(captionFont);
     places_[static_cast<size_t>(i)] = {layout::TabLabelLeft(i), layout::kTabLabelTop};
     label->setGeometry(places_[static_cast<size_t>(i)].left, layout::kTabLabelTop, layout::kTabLabelWidth,
                        layout::kTabLabelHeight);
