@@ -8,12 +8,16 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
+#include <QLabel>
+
+#include <algorithm>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "config/text_fit.h"
+#include "config/layout.h"
 #include "config/ui/layout_font.h"
 #include "config/window_table.h"
 
@@ -63,6 +67,77 @@ TEST_P(TextFits, EveryTextOfEveryWindowFitsItsControl) {
 
 INSTANTIATE_TEST_SUITE_P(DesktopFont, TextFits, ::testing::Values(9, 10),
                          [](const auto& info) { return std::to_string(info.param) + "pt"; });
+
+// A dark desktop: light text on dark grounds.
+QPalette DarkColours() {
+  QPalette p(QColor(53, 53, 53), QColor(42, 42, 42));
+  p.setColor(QPalette::WindowText, QColor(230, 230, 230));
+  p.setColor(QPalette::Text, QColor(230, 230, 230));
+  p.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+  p.setColor(QPalette::Base, QColor(30, 30, 30));
+  p.setColor(QPalette::AlternateBase, QColor(45, 45, 45));
+  p.setColor(QPalette::Light, QColor(90, 90, 90));
+  p.setColor(QPalette::Midlight, QColor(70, 70, 70));
+  p.setColor(QPalette::Dark, QColor(25, 25, 25));
+  p.setColor(QPalette::Mid, QColor(35, 35, 35));
+  p.setColor(QPalette::Shadow, QColor(10, 10, 10));
+  p.setColor(QPalette::Highlight, QColor(42, 90, 160));
+  p.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+  return p;
+}
+
+class DarkPalette : public AllWindows {
+ protected:
+  void TearDown() override {
+    AllWindows::TearDown();
+    QApplication::setPalette(QPalette());
+  }
+};
+
+// Pictures keep their own colours: the drawn monitor with the pane, and
+// every label that shows a picture.
+std::vector<QRect> PictureAreas(QWidget* w) {
+  std::vector<QRect> areas;
+  if (auto* config = qobject_cast<ConfigWindow*>(w)) {
+    const QPoint at = config->backdrop()->mapTo(w, QPoint(layout::kMonitorX, layout::kMonitorY));
+    areas.push_back(QRect(at, QSize(185, 170)));
+  }
+  for (QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisibleTo(w) && !l->pixmap().isNull()) areas.push_back(QRect(l->mapTo(w, QPoint(0, 0)), l->size()));
+  return areas;
+}
+
+// Light patches: blocks of 6 x 6 pixels that are all light. Text on a dark
+// ground is light too, but its strokes never fill a block.
+TEST_F(DarkPalette, NoWindowShowsALightPatchOutsideItsPictures) {
+  for (const fixture::WindowCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    // Opened in the light palette, then the desktop turns dark.
+    QApplication::setPalette(QPalette());
+    QWidget* w = c.open();
+    ASSERT_NE(w, nullptr);
+    QApplication::setPalette(DarkColours());
+    QApplication::processEvents();
+    SaveShot(w, c.name + " dark");
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = img.devicePixelRatio();
+    const std::vector<QRect> pictures = PictureAreas(w);
+    const int block = static_cast<int>(6 * ratio);
+    int patches = 0;
+    QPoint first;
+    for (int y = 0; y + block <= img.height(); y += block)
+      for (int x = 0; x + block <= img.width(); x += block) {
+        const QRect logical(QPointF(x / ratio, y / ratio).toPoint(), QSize(6, 6));
+        if (std::any_of(pictures.begin(), pictures.end(), [&](const QRect& r) { return r.intersects(logical); }))
+          continue;
+        bool light = true;
+        for (int j = y; j < y + block && light; ++j)
+          for (int i = x; i < x + block && light; ++i) light = qGray(img.pixel(i, j)) > 150;
+        if (light && patches++ == 0) first = logical.topLeft();
+      }
+    EXPECT_EQ(patches, 0) << "the first at " << first.x() << "," << first.y();
+  }
+}
 
 TEST(LayoutFont, TakesTheDesktopFamilyNoLargerAndFitsTheDesignLine) {
   fixture::App();

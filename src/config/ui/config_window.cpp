@@ -85,8 +85,33 @@ constexpr const char* kCheckable[] = {"fileNameOnly", "fullPath", "sequential", 
 Backdrop::Backdrop(QWidget* parent) : QWidget(parent) {
   setObjectName("backdrop");
   setFixedSize(layout::kClientWidth, layout::kClientHeight);
+  clear();
+}
+
+void Backdrop::clear() {
   image_ = std::make_unique<KeptImage>(layout::kClientWidth, layout::kClientHeight, WholeRatio(this),
                                        palette().color(QPalette::Button));
+}
+
+void Backdrop::drawMonitorAndEdges() {
+  drawn_ = true;
+  DrawMonitor(*image_, layout::kMonitorX, layout::kMonitorY);
+  KeptImage& img = *image_;
+  const QPalette pal = palette();
+  const int x1 = layout::kToolbarEdgeX;
+  Line(img, 0, 28, x1, 28, ToRgb(pal.color(QPalette::Dark)));
+  Line(img, 0, 29, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
+  Line(img, x1, 0, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
+  Line(img, 0, 0, img.width(), 0, ToRgb(pal.color(QPalette::Light)));
+  update();
+}
+
+void Backdrop::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange) return;
+  clear();
+  if (drawn_) drawMonitorAndEdges();
+  update();
 }
 
 void Backdrop::paintEvent(QPaintEvent*) {
@@ -532,22 +557,10 @@ DialogServices ConfigWindow::dialogServices() const {
 void ConfigWindow::drawTabStrip(Int16 selected) { tabStrip_->draw(selected); }
 
 void ConfigWindow::firstPaint() {
-  DrawMonitor(backdrop_->image(), layout::kMonitorX, layout::kMonitorY);
-  drawToolbarEdges();
-  backdrop_->update();
+  backdrop_->drawMonitorAndEdges();
   if (s_.startPanePreview) s_.startPanePreview(static_cast<unsigned long>(pane_->winId()));
   show();
   QCoreApplication::processEvents();
-}
-
-void ConfigWindow::drawToolbarEdges() {
-  KeptImage& img = backdrop_->image();
-  const QPalette pal = palette();
-  const int x1 = layout::kToolbarEdgeX;
-  Line(img, 0, 28, x1, 28, ToRgb(pal.color(QPalette::Dark)));
-  Line(img, 0, 29, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
-  Line(img, x1, 0, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
-  Line(img, 0, 0, img.width(), 0, ToRgb(pal.color(QPalette::Light)));
 }
 
 void ConfigWindow::fillQueueList() { listCommands_->FillQueueList(); }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/ui/tab_strip.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
@@ -30,6 +31,8 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
 }
 
 void TabStrip::draw(int selected) {
+  selected_ = selected;
+  placesBefore_ = places_;
   const QPalette pal = palette();
   if (!image_) image_ = std::make_unique<KeptImage>(width(), height(), WholeRatio(this), pal.color(QPalette::Button));
   DrawTabStrip(*image_, SystemColorsFrom(pal), places_.data(), kPageCount, selected);
@@ -39,6 +42,14 @@ void TabStrip::draw(int selected) {
     c->update();
   }
   update();
+}
+
+void TabStrip::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange || selected_ < 0) return;
+  image_.reset();
+  places_ = placesBefore_;
+  draw(selected_);
 }
 
 void TabStrip::paintEvent(QPaintEvent*) {
