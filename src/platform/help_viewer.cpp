@@ -34,6 +34,7 @@ HelpViewer::HelpViewer(std::string folder) : folder_(std::move(folder)) {
 
   tabs_ = new QTabWidget;
   tabs_->setObjectName("helpTabs");
+  tabs_->setAccessibleName("Contents and index");
   contents_ = new QListWidget;
   contents_->setObjectName("helpContents");
   for (const HelpTopic& t : topics_) contents_->addItem(QString::fromStdString(t.title));

@@ -8,6 +8,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QFontInfo>
+#include <QTest>
 #include <QLabel>
 
 #include <algorithm>
@@ -137,6 +138,92 @@ TEST_F(DarkPalette, NoWindowShowsALightPatchOutsideItsPictures) {
       }
     EXPECT_EQ(patches, 0) << "the first at " << first.x() << "," << first.y();
   }
+}
+
+// A control that acts: it takes input or has an action a screen reader can
+// trigger.
+bool Acts(QAccessibleInterface* a) {
+  switch (a->role()) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+    case QAccessible::List:
+    case QAccessible::Tree:
+    case QAccessible::Table:
+    case QAccessible::PageTab:
+      return true;
+    default:
+      return a->actionInterface() && !a->actionInterface()->actionNames().isEmpty();
+  }
+}
+
+// Every unnamed control that acts under `a`, with the way to it.
+void Unnamed(QAccessibleInterface* a, const std::string& path, std::vector<std::string>& out, int depth = 0) {
+  if (!a || !a->isValid() || depth > 40) return;
+  if (a->state().invisible) return;
+  // The rows and cells of a list are named by their text; the list itself is checked.
+  if (a->role() == QAccessible::ListItem || a->role() == QAccessible::TreeItem || a->role() == QAccessible::Cell ||
+      a->role() == QAccessible::ColumnHeader || a->role() == QAccessible::RowHeader)
+    return;
+  const std::string here = path + "/" + std::string(a->object() ? a->object()->metaObject()->className() : "?") +
+                           "(" + (a->object() ? a->object()->objectName().toStdString() : "") + ")";
+  if (Acts(a) && a->text(QAccessible::Name).trimmed().isEmpty()) out.push_back(here);
+  for (int i = 0; i < a->childCount(); ++i) Unnamed(a->child(i), here, out, depth + 1);
+}
+
+TEST_F(AllWindows, EveryControlThatActsHasAnAccessibleName) {
+  for (const fixture::WindowCase& c : cases()) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = c.open();
+    ASSERT_NE(w, nullptr);
+    std::vector<std::string> unnamed;
+    Unnamed(QAccessible::queryAccessibleInterface(w), "", unnamed);
+    for (const std::string& u : unnamed) ADD_FAILURE() << "no name: " << u;
+  }
+}
+
+// The main window's pictures are buttons to a screen reader, named by their
+// tooltips, and pressing one does what a click does.
+TEST_F(AllWindows, ToolbarPicturesArrowsAndTabsAreNamedButtons) {
+  ConfigWindow& w = openConfig(0);
+  struct Row {
+    const char* name;
+    QAccessible::Role role;
+    const char* accessibleName;
+  };
+  const Row rows[] = {{"addImagePicture", QAccessible::Button, "Add Image File"},
+                      {"helpPicture", QAccessible::Button, "Help Topics"},
+                      {"sequentialPicture", QAccessible::Button, "Sequential order"},
+                      {"moveUp", QAccessible::Button, "Move Up"},
+                      {"moveDown", QAccessible::Button, "Move Down"},
+                      {"tab2", QAccessible::PageTab, "Exit"},
+                      {"queueList", QAccessible::Tree, "Image queue"},
+                      {"pane", QAccessible::Client, "Preview"}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    auto* widget = w.findChild<QWidget*>(r.name);
+    ASSERT_NE(widget, nullptr);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
+    ASSERT_NE(a, nullptr);
+    if (r.role != QAccessible::Tree) EXPECT_EQ(a->role(), r.role);
+    EXPECT_EQ(a->text(QAccessible::Name).toStdString(), r.accessibleName);
+  }
+  // Pressing the "Exit" tab through the tree shows that page.
+  QAccessibleInterface* tab = QAccessible::queryAccessibleInterface(w.tabStrip()->caption(2));
+  tab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  QApplication::processEvents();
+  EXPECT_TRUE(w.page(2)->isVisible());
+  EXPECT_FALSE(w.page(0)->isVisible());
+  // And from the keyboard: Tab reaches the tabs from the toolbar, Return presses.
+  w.tabStrip()->caption(3)->setFocus();
+  QTest::keyClick(w.tabStrip()->caption(3), Qt::Key_Return);
+  QApplication::processEvents();
+  EXPECT_TRUE(w.page(3)->isVisible());
+  EXPECT_EQ(w.findChild<QWidget*>("helpPicture")->nextInFocusChain(), w.tabStrip()->caption(0));
 }
 
 TEST(LayoutFont, TakesTheDesktopFamilyNoLargerAndFitsTheDesignLine) {

@@ -125,6 +125,7 @@ void ChooserDialog::build() {
   filter_ = new TypeFilter(fileModel_, this);
   file1_ = At(new QListView(this), "File1", 10, 52, 190, 200);
   file1_->setModel(filter_);
+  file1_->setAccessibleName("Files");
   file1_->setSelectionMode(setup_.multiSelect ? QAbstractItemView::ExtendedSelection
                                               : QAbstractItemView::SingleSelection);
   file1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -142,6 +143,7 @@ void ChooserDialog::build() {
   dirModel_->setRootPath("/");
   dir1_ = At(new QTreeView(this), "Dir1", 210, 46, 190, 206);
   dir1_->setModel(dirModel_);
+  dir1_->setAccessibleName("Folders");
   for (int c = 1; c < dirModel_->columnCount(); ++c) dir1_->hideColumn(c);
   dir1_->header()->hide();
   dir1_->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -94,10 +94,12 @@ GammaCorr::GammaCorr(QWidget* parent, DialogServices services) : QDialog(parent)
   picture_->setAlignment(Qt::AlignCenter);
   slider_ = At(new QSlider(Qt::Horizontal, frame), "Slider1", 180, 24, 214, 26);
   slider_->setRange(1, 199);
+  slider_->setAccessibleName("Gamma correction");
   slider_->setSingleStep(1);
   slider_->setPageStep(10);
   text_ = At(new QLineEdit(frame), "Text1", 250, 58, 70, 24);
   text_->setEnabled(false);
+  text_->setAccessibleName("Gamma value");
   text_->setAlignment(Qt::AlignCenter);
   auto* ok = At(new QPushButton("OK", frame), "Command2", 190, 100, 60, 26);
   auto* cancel = At(new QPushButton("Cancel", frame), "Command3", 260, 100, 60, 26);
@@ -181,6 +183,8 @@ OriginDialog::OriginDialog(QWidget* parent, DialogServices services) : QDialog(p
              206, 80, 24);
   top_ = At(new QLineEdit(QString::fromStdString(OriginBoxText(s_.values.defaultOriginY)), this), "Text2", 120,
             206, 80, 24);
+  left_->setAccessibleName("Left");
+  top_->setAccessibleName("Top");
   SelectTextOnFocus(left_);
   SelectTextOnFocus(top_);
   auto* ok = At(new QPushButton("OK", this), "Command1", 230, 250, 60, 26);

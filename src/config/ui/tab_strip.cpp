@@ -22,6 +22,7 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
     auto* label = new ClickLabel(kTabCaptions[static_cast<size_t>(i)], this);
     label->setObjectName(QString("tab%1").arg(i));
     label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleRole(QAccessible::PageTab);
     places_[static_cast<size_t>(i)] = {layout::TabLabelLeft(i), layout::kTabLabelTop};
     label->setGeometry(places_[static_cast<size_t>(i)].left, layout::kTabLabelTop, layout::kTabLabelWidth,
                        layout::kTabLabelHeight);
