@@ -226,6 +226,23 @@ TEST_F(AllWindows, ToolbarPicturesArrowsAndTabsAreNamedButtons) {
   EXPECT_EQ(w.findChild<QWidget*>("helpPicture")->nextInFocusChain(), w.tabStrip()->caption(0));
 }
 
+// A message box is never narrower than its title, which the window manager
+// would otherwise shorten ("Lumadex... een Saver").
+TEST_F(AllWindows, AMessageBoxIsWideEnoughForItsTitle) {
+  platform::QtDialogs shown(env.programTitle);
+  int width = 0, needed = 0;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    const QFontMetrics fm(QApplication::font());
+    width = box->width();
+    needed = fm.horizontalAdvance(box->windowTitle()) + 4 * fm.height();
+    box->close();
+  });
+  shown.message("OK.");
+  EXPECT_GE(width, needed);
+}
+
 TEST(LayoutFont, TakesTheDesktopFamilyNoLargerAndFitsTheDesignLine) {
   fixture::App();
   for (int pt : {8, 9, 10, 12, 16}) {
