@@ -13,6 +13,11 @@ struct Box {
   int x, y, w, h;
 };
 
+// The tables were drawn for an interface font with a 13-pixel line and
+// characters about 6 pixels wide on average; the windows use such a font
+// (layout_font.h). Where a text needs more room than the design gave it,
+// its box is wider here than designed, never narrower, and says so.
+//
 // The client area under the menu bar. The designed outer size is 563 x 459
 // with the window frame, caption and menu bar included.
 inline constexpr int kOuterWidth = 563;
@@ -25,7 +30,9 @@ inline constexpr Box kAddImage{10, 3, 24, 24};
 inline constexpr Box kOrder{39, 3, 24, 24};
 inline constexpr Box kHelp{170, 3, 24, 24};
 inline constexpr Box kTabStrip{210, 195, 336, 26};
-inline constexpr Box kPropertiesFrame{220, 5, 262, 145};  // 3924 x 2172 twips
+// Designed 262 wide (3924 x 2172 twips): the queue defaults' first line,
+// "Default values are used for new image additions", needs 290.
+inline constexpr Box kPropertiesFrame{220, 5, 300, 145};
 inline constexpr Box kPage{5, 215, 545, 179};
 inline constexpr Box kPane{37, 58, 152, 114};
 inline constexpr Box kQueueIcon{60, kPage.y + kPage.h, 16, 19};
@@ -56,7 +63,11 @@ constexpr Box EffectBox(int i) {
 }
 inline constexpr Box kEffectsLabel{100, 19, 300, 17};
 inline constexpr Box kCommonPalette{117, 145, 220, 20};
-inline constexpr Box kAnimatePreview{440, 120, 90, 34};
+// Designed at 440, 120 as a two-line box of 90 x 34. Two lines of
+// "Animate Preview Windows" need about 116 pixels, more than there is beside
+// the third column of effects, so it takes three lines there: right of the
+// longest effect caption, 40 high and ending above the every-monitor box.
+inline constexpr Box kAnimatePreview{462, 114, 80, 40};
 inline constexpr Box kEveryMonitorBox{340, 156, 200, 20};
 
 // "Exit" page.

@@ -21,7 +21,7 @@ queue::DeleteChoice DeleteChoiceOf(bool ok, bool queueOnly) {
 const char* const kGammaInstructions =
     "When images are consistently too dark or too light on your monitor, you can choose to have a correction "
     "applied to every image when it is displayed.  There will be a slightly longer time to display the image as "
-    "Ostrel32 applies the correction.  To determine the proper Gamma value, move the scroll bar until the center "
+    "Lumadex32 applies the correction.  To determine the proper Gamma value, move the scroll bar until the center "
     "grey area below matches the area around it as closely as possible.";
 const char* const kGammaFewColorsWarning =
     "  At monitor color depths less than 256 colors, the target will not correctly indicate the gamma "

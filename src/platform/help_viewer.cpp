@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -33,6 +34,7 @@ HelpViewer::HelpViewer(std::string folder) : folder_(std::move(folder)) {
 
   tabs_ = new QTabWidget;
   tabs_->setObjectName("helpTabs");
+  tabs_->setAccessibleName("Contents and index");
   contents_ = new QListWidget;
   contents_->setObjectName("helpContents");
   for (const HelpTopic& t : topics_) contents_->addItem(QString::fromStdString(t.title));
@@ -52,12 +54,38 @@ HelpViewer::HelpViewer(std::string folder) : folder_(std::move(folder)) {
 
   page_ = new QTextBrowser;
   page_->setObjectName("helpPage");
+  page_->setAccessibleName("Help topic");
   page_->setSearchPaths({QString::fromStdString(folder_)});
   page_->setOpenLinks(true);
+  contents_->setAccessibleName("Contents");
+  index_->setAccessibleName("Index");
+  indexFilter_->setAccessibleName("Look for a word in the index");
+
+  // Back and Forward above the page, as in a browser.
+  back_ = new QPushButton("&Back");
+  back_->setObjectName("helpBack");
+  back_->setEnabled(false);
+  forward_ = new QPushButton("&Forward");
+  forward_->setObjectName("helpForward");
+  forward_->setEnabled(false);
+  auto* pagePane = new QWidget;
+  auto* pageLayout = new QVBoxLayout(pagePane);
+  pageLayout->setContentsMargins(0, 0, 0, 0);
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(back_);
+  buttons->addWidget(forward_);
+  buttons->addStretch();
+  pageLayout->addLayout(buttons);
+  pageLayout->addWidget(page_);
+  connect(back_, &QPushButton::clicked, page_, &QTextBrowser::backward);
+  connect(forward_, &QPushButton::clicked, page_, &QTextBrowser::forward);
+  connect(page_, &QTextBrowser::backwardAvailable, back_, &QPushButton::setEnabled);
+  connect(page_, &QTextBrowser::forwardAvailable, forward_, &QPushButton::setEnabled);
+  connect(page_, &QTextBrowser::sourceChanged, this, &HelpViewer::pageShown);
 
   auto* split = new QSplitter;
   split->addWidget(tabs_);
-  split->addWidget(page_);
+  split->addWidget(pagePane);
   split->setStretchFactor(1, 3);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(split);
@@ -80,24 +108,60 @@ HelpViewer::HelpViewer(std::string folder) : folder_(std::move(folder)) {
 }
 
 void HelpViewer::fillIndex(const QString& filter) {
-  // Every keyword once, sorted, each leading to its topic.
-  std::multimap<QString, int> entries;
+  // Every word once, whatever its letter case, in alphabetical order with
+  // capitals and small letters together. A word of one topic leads to it; a
+  // word of several leads to the first, and the others follow it indented,
+  // each under its topic's title.
+  struct Entry {
+    QString word;
+    std::vector<int> rows;
+  };
+  std::vector<Entry> entries;
+  auto add = [&entries](const QString& word, int row) {
+    for (Entry& e : entries)
+      if (e.word.compare(word, Qt::CaseInsensitive) == 0) {
+        if (std::find(e.rows.begin(), e.rows.end(), row) == e.rows.end()) e.rows.push_back(row);
+        return;
+      }
+    entries.push_back({word, {row}});
+  };
   for (size_t i = 0; i < topics_.size(); ++i) {
-    entries.emplace(QString::fromStdString(topics_[i].title), static_cast<int>(i));
-    for (const std::string& k : topics_[i].keywords) entries.emplace(QString::fromStdString(k), static_cast<int>(i));
+    add(QString::fromStdString(topics_[i].title), static_cast<int>(i));
+    for (const std::string& k : topics_[i].keywords) add(QString::fromStdString(k), static_cast<int>(i));
   }
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+    const int c = a.word.compare(b.word, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.word < b.word;
+  });
   index_->clear();
-  for (const auto& [word, row] : entries) {
-    if (!filter.isEmpty() && !word.contains(filter, Qt::CaseInsensitive)) continue;
-    auto* item = new QListWidgetItem(word);
-    item->setData(Qt::UserRole, row);
+  for (const Entry& e : entries) {
+    if (!filter.isEmpty() && !e.word.contains(filter, Qt::CaseInsensitive)) continue;
+    auto* item = new QListWidgetItem(e.word);
+    item->setData(Qt::UserRole, e.rows.front());
     index_->addItem(item);
+    if (e.rows.size() < 2) continue;
+    for (int row : e.rows) {
+      auto* sub = new QListWidgetItem("    " + QString::fromStdString(topics_[static_cast<size_t>(row)].title));
+      sub->setData(Qt::UserRole, row);
+      index_->addItem(sub);
+    }
   }
 }
 
 void HelpViewer::open(const HelpTopic& t) {
   page_->setSource(QUrl::fromLocalFile(QString::fromStdString(folder_ + "/" + t.file)));
-  shownTitle_ = t.title;
+}
+
+void HelpViewer::pageShown(const QUrl& url) {
+  const std::string file = url.fileName().toStdString();
+  for (size_t i = 0; i < topics_.size(); ++i) {
+    if (topics_[i].file != file) continue;
+    shownTitle_ = topics_[i].title;
+    // Marks the topic without opening it again.
+    QSignalBlocker quiet(contents_);
+    contents_->setCurrentRow(static_cast<int>(i));
+    return;
+  }
 }
 
 void HelpViewer::present() {

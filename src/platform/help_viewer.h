@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QPointer>
 #include <QTabWidget>
@@ -38,6 +39,8 @@ class HelpViewer : public QWidget {
   const std::vector<HelpTopic>& topics() const { return topics_; }
   QTabWidget* tabs() const { return tabs_; }
   QTextBrowser* page() const { return page_; }
+  QPushButton* backButton() const { return back_; }
+  QPushButton* forwardButton() const { return forward_; }
   // The title of the topic shown, or empty.
   const std::string& shownTitle() const { return shownTitle_; }
   // The modal dialog the viewer was opened from while that is open, else null.
@@ -48,6 +51,9 @@ class HelpViewer : public QWidget {
 
  private:
   void open(const HelpTopic& t);
+  // The page shown changed (a topic, a link, Back or Forward): the title
+  // and the contents follow it.
+  void pageShown(const QUrl& url);
   void fillIndex(const QString& filter);
   void present();
   void attachTo(QWidget* owner);
@@ -59,6 +65,8 @@ class HelpViewer : public QWidget {
   QLineEdit* indexFilter_;
   QListWidget* index_;
   QTextBrowser* page_;
+  QPushButton* back_;
+  QPushButton* forward_;
   std::string shownTitle_;
   QPointer<QWidget> owner_;
 };

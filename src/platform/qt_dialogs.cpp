@@ -3,6 +3,7 @@
 #include "platform/qt_dialogs.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
@@ -50,6 +51,15 @@ QMessageBox::StandardButton ask(const std::string& title, const std::string& tex
   StepAside aside;
   QMessageBox box(QMessageBox::NoIcon, QString::fromStdString(title), QString::fromStdString(text), buttons);
   box.setObjectName("messageBox");
+  // A box narrower than its title would have the title shortened by the
+  // window manager: a row as wide as the title, beside the frame's buttons,
+  // keeps it whole.
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    const QFontMetrics fm(box.font());
+    const int width = fm.horizontalAdvance(box.windowTitle()) + 4 * fm.height();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                  grid->columnCount());
+  }
   bringForward(&box);
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }

@@ -235,12 +235,14 @@ std::optional<int> onePath(const std::vector<std::string>& args, const char* usa
 
 int RunGammaPictureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   if (auto status = onePath(args, kGammaUsage, out, err)) return *status;
-  // The gamma calibration picture: a solid mid-grey centre inside a fine
-  // black-and-white pattern whose average is the same grey on a display with
-  // the right gamma.
+  // The gamma calibration picture: a solid grey centre inside a fine
+  // black-and-white pattern, which gives half the light of white. The grey
+  // is the one that gives half the light on an ordinary (sRGB) display, 188,
+  // so the two match there with no correction (1.00); a display darker or
+  // lighter than that needs the slider moved.
   Image picture = paint(56, 56, [](int x, int y) {
     bool centre = x >= 18 && x < 38 && y >= 18 && y < 38;
-    if (centre) return Rgb{128, 128, 128};
+    if (centre) return Rgb{188, 188, 188};
     return (x + y) % 2 ? Rgb{255, 255, 255} : Rgb{0, 0, 0};
   });
   if (!writeBytes(pcx(reduced(picture, 256)), args[0])) {

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/text.h"
 #include "config/queue_list.h"
 #include "config/ui/chooser_dialog.h"
@@ -105,6 +107,16 @@ TEST_F(BrowserDialogs, GammaCorrectsTheInstalledPictureAsLoaded) {
   ASSERT_GT(g.loaded().width, 0);
   const QImage asLoaded = ToQImage(g.loaded());
   EXPECT_EQ(g.shown(), asLoaded);
+  // On an ordinary (sRGB) display the centre grey gives the light of the
+  // black-and-white pattern around it when nothing is corrected.
+  auto light = [](QRgb c) {
+    const double v = qGray(c) / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+  };
+  const int w = asLoaded.width(), h = asLoaded.height();
+  double pattern = 0;
+  for (int x = 0; x < 4; ++x) pattern += light(asLoaded.pixel(x, 0)) / 4;
+  EXPECT_NEAR(light(asLoaded.pixel(w / 2, h / 2)), pattern, 0.01);
   g.slider()->setValue(50);
   const QImage lighter = g.shown();
   EXPECT_NE(lighter, asLoaded);

@@ -126,7 +126,7 @@ TEST_F(ConfigWindowTest, EveryElementSitsWhereTheLayoutTablePutsIt) {
       {"queueIcon", {60, 394, 16, 19}},         {"queueLabel", {76, 394, 416, 19}},
       {"okButton", {500, 285, 31, 27}},         {"companionNote", layout::kCompanionNote},
       {"effectsLabel", {100, 19, -1, -1}},      {"commonPalette", {117, 145, -1, -1}},
-      {"animatePreview", {440, 120, -1, -1}},   {"mouseLabel", {111, 50, 276, 21}},
+      {"animatePreview", {layout::kAnimatePreview.x, layout::kAnimatePreview.y, -1, -1}}, {"mouseLabel", {111, 50, 276, 21}},
       {"sensitiveLabel", {90, 96, 88, 21}},     {"notSensitiveLabel", {345, 96, 124, 21}},
       {"mouseSensitivity", {90, 76, 333, 20}},  {"setWallpaper", {94, 129, 323, 29}},
       {"slideshowKeys", layout::kSlideshowKeysBox}, {"everyMonitor", layout::kEveryMonitorBox},

@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <unistd.h>
+#include <vector>
 
 #include "config/help_contexts.h"
 #include "platform/help_viewer.h"
@@ -111,6 +113,68 @@ TEST_F(HelpViewerTest, IndexFindsTopicsByTheirWords) {
   ASSERT_GT(index->count(), 0);
   emit index->itemActivated(index->item(0));
   EXPECT_EQ(viewer.shownTitle(), "Correcting screen gamma");
+}
+
+// A help folder of three small pages made in the test: the first links to
+// the second, and two topics share a word in different letter cases.
+class SmallHelp : public HelpViewerTest {
+ protected:
+  void SetUp() override {
+    HelpViewerTest::SetUp();
+    auto page = [this](const char* name, const std::string& body) {
+      std::ofstream(dir + "/" + name) << "<html><body>" << body << "</body></html>";
+    };
+    std::filesystem::create_directories(dir);
+    page("a.html", "<p>First page. <a href=\"b.html\">On to the second</a></p>");
+    page("b.html", "<p>Second page.</p>");
+    page("c.html", "<p>Third page.</p>");
+    std::ofstream(dir + "/topics.lst") << "0|a.html|Apples|Zebra, add image\n"
+                                          "5|b.html|bananas|Add Image, apple pie\n"
+                                          "0|c.html|Cherries|zebra\n";
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string dir = std::filesystem::temp_directory_path() / ("lumadex-help-" + std::to_string(::getpid()));
+};
+
+TEST_F(SmallHelp, IndexHasEachWordOnceInAlphabeticalOrderWhateverTheCase) {
+  HelpViewer viewer(dir);
+  auto* index = viewer.findChild<QListWidget*>("helpIndex");
+  ASSERT_NE(index, nullptr);
+  std::vector<std::string> shown;
+  for (int i = 0; i < index->count(); ++i) shown.push_back(index->item(i)->text().toStdString());
+  // A word of two topics is followed by their titles, indented.
+  const std::vector<std::string> expected = {"add image", "    Apples", "    bananas", "apple pie", "Apples",
+                                             "bananas", "Cherries", "Zebra", "    Apples", "    Cherries"};
+  EXPECT_EQ(shown, expected);
+  emit index->itemActivated(index->item(2));
+  EXPECT_EQ(viewer.shownTitle(), "bananas");
+}
+
+TEST_F(SmallHelp, BackAndForwardWalkThePagesAndTheContentsFollow) {
+  HelpViewer viewer(dir);
+  auto* contents = viewer.findChild<QListWidget*>("helpContents");
+  ASSERT_NE(contents, nullptr);
+  EXPECT_EQ(viewer.shownTitle(), "Apples");
+  EXPECT_FALSE(viewer.backButton()->isEnabled());
+  // A link on the page: the contents mark the topic it leads to.
+  viewer.page()->setSource(QUrl::fromLocalFile(QString::fromStdString(dir + "/b.html")));
+  EXPECT_EQ(viewer.shownTitle(), "bananas");
+  EXPECT_EQ(contents->currentRow(), 1);
+  ASSERT_TRUE(viewer.showContext(5));
+  contents->setCurrentRow(2);
+  EXPECT_EQ(viewer.shownTitle(), "Cherries");
+  ASSERT_TRUE(viewer.backButton()->isEnabled());
+  viewer.backButton()->click();
+  EXPECT_EQ(viewer.shownTitle(), "bananas");
+  EXPECT_EQ(contents->currentRow(), 1);
+  viewer.backButton()->click();
+  EXPECT_EQ(viewer.shownTitle(), "Apples");
+  EXPECT_EQ(contents->currentRow(), 0);
+  EXPECT_FALSE(viewer.backButton()->isEnabled());
+  ASSERT_TRUE(viewer.forwardButton()->isEnabled());
+  viewer.forwardButton()->click();
+  EXPECT_EQ(viewer.shownTitle(), "bananas");
+  EXPECT_TRUE(viewer.page()->toPlainText().contains("Second page"));
 }
 
 // Help opened from a dialog shown modally (the dialogs' Help buttons and F1)

@@ -17,6 +17,7 @@
 #include "common/text.h"
 #include "config/properties_panel.h"
 #include "config/ui/icons.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/window_frames.h"
 #include "imaging/display_colors.h"
 #include "imaging/errors.h"
@@ -90,6 +91,7 @@ ChooserDialog::ChooserDialog(QWidget* parent, DialogServices services, Int16 mod
                              ChooserMemory* memory)
     : QDialog(parent), s_(std::move(services)), memory_(memory) {
   setObjectName("dialog");
+  UseLayoutFont(this);
   // A close button that cancels, as "Cancel" and Esc do.
   setWindowFlags(DialogFrame(true));
   setModal(true);
@@ -123,6 +125,7 @@ void ChooserDialog::build() {
   filter_ = new TypeFilter(fileModel_, this);
   file1_ = At(new QListView(this), "File1", 10, 52, 190, 200);
   file1_->setModel(filter_);
+  file1_->setAccessibleName("Files");
   file1_->setSelectionMode(setup_.multiSelect ? QAbstractItemView::ExtendedSelection
                                               : QAbstractItemView::SingleSelection);
   file1_->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -140,6 +143,7 @@ void ChooserDialog::build() {
   dirModel_->setRootPath("/");
   dir1_ = At(new QTreeView(this), "Dir1", 210, 46, 190, 206);
   dir1_->setModel(dirModel_);
+  dir1_->setAccessibleName("Folders");
   for (int c = 1; c < dirModel_->columnCount(); ++c) dir1_->hideColumn(c);
   dir1_->header()->hide();
   dir1_->setEditTriggers(QAbstractItemView::NoEditTriggers);

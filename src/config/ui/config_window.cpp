@@ -15,6 +15,7 @@
 #include "config/layout.h"
 #include "config/menu_table.h"
 #include "config/ui/icons.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/resize_dialogs.h"
 #include "platform/file_store.h"
 #include "platform/help_viewer.h"
@@ -84,8 +85,33 @@ constexpr const char* kCheckable[] = {"fileNameOnly", "fullPath", "sequential", 
 Backdrop::Backdrop(QWidget* parent) : QWidget(parent) {
   setObjectName("backdrop");
   setFixedSize(layout::kClientWidth, layout::kClientHeight);
+  clear();
+}
+
+void Backdrop::clear() {
   image_ = std::make_unique<KeptImage>(layout::kClientWidth, layout::kClientHeight, WholeRatio(this),
                                        palette().color(QPalette::Button));
+}
+
+void Backdrop::drawMonitorAndEdges() {
+  drawn_ = true;
+  DrawMonitor(*image_, layout::kMonitorX, layout::kMonitorY);
+  KeptImage& img = *image_;
+  const QPalette pal = palette();
+  const int x1 = layout::kToolbarEdgeX;
+  Line(img, 0, 28, x1, 28, ToRgb(pal.color(QPalette::Dark)));
+  Line(img, 0, 29, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
+  Line(img, x1, 0, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
+  Line(img, 0, 0, img.width(), 0, ToRgb(pal.color(QPalette::Light)));
+  update();
+}
+
+void Backdrop::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange) return;
+  clear();
+  if (drawn_) drawMonitorAndEdges();
+  update();
 }
 
 void Backdrop::paintEvent(QPaintEvent*) {
@@ -123,6 +149,7 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setObjectName("Config");
+  UseLayoutFont(this);
 
   backdrop_ = new Backdrop(this);
   setCentralWidget(backdrop_);
@@ -134,6 +161,8 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   pane_->setAttribute(Qt::WA_NativeWindow);
   pane_->setAttribute(Qt::WA_DontCreateNativeAncestors);
   pane_->setAutoFillBackground(true);
+  pane_->setAccessibleName("Preview");
+  pane_->setAccessibleDescription("The screen saver running as it will on the screen");
   stillPicture_ = Place(new QLabel(client), "stillPicture", layout::kPane);
   stillPicture_->hide();
 
@@ -163,12 +192,18 @@ ConfigWindow::ConfigWindow(ConfigWindowServices services)
   tabStrip_ = new TabStrip(client);
   tabStrip_->move(layout::kTabStrip.x, layout::kTabStrip.y);
   tabStrip_->raise();
+  // Tab goes from the toolbar to the page tabs, then to the page.
+  QWidget::setTabOrder(helpPicture_, tabStrip_->caption(0));
+  for (int i = 1; i < kPageCount; ++i) QWidget::setTabOrder(tabStrip_->caption(i - 1), tabStrip_->caption(i));
   connect(tabStrip_, &TabStrip::tabClicked, this, [this](int i) { core_.tabClicked(static_cast<Int16>(i)); });
 
   queueIcon_ = Place(new ClickLabel(client), "queueIcon", layout::kQueueIcon);
   queueIcon_->setPixmap(DrawPicture(Picture::Queue, layout::kQueueIcon.w, layout::kQueueIcon.w, ratio));
   queueIcon_->setAlignment(Qt::AlignCenter);
   queueLabel_ = Place(new ClickLabel(client), "queueLabel", layout::kQueueLabel);
+  queueIcon_->setAccessibleName("Queue files");
+  queueIcon_->setAccessibleDescription("Lists the queue files of this folder to switch to");
+  queueLabel_->setAccessibleDescription("Lists the queue files of this folder to switch to");
 
   ok_ = Place(new QPushButton("OK", client), "okButton", layout::kOkButton);
   ok_->setDefault(true);
@@ -246,6 +281,8 @@ ConfigWindow::~ConfigWindow() { qApp->removeEventFilter(this); }
 
 void ConfigWindow::buildQueueList(QFrame* images) {
   queueList_ = Place(new QueueListWidget(images), "queueList", layout::kQueueList);
+  queueList_->setAccessibleName("Image queue");
+  queueList_->setAccessibleDescription("The pictures of the queue, in the order they are shown");
   const qreal ratio = devicePixelRatioF();
   const int side = 24;
   const int x = layout::kQueueList.x - side - 6;
@@ -260,6 +297,10 @@ void ConfigWindow::buildQueueList(QFrame* images) {
     arrows_[i] = Place(new ClickLabel(images), names[i], {x, ys[i], side, side});
     arrows_[i]->setPixmap(DrawPicture(active[i], side, side, ratio));
     arrows_[i]->setAnyButton(true);
+    arrows_[i]->setAccessibleName(i == 0 ? "Move Up" : "Move Down");
+    arrows_[i]->setAccessibleDescription(i == 0 ? "Moves the selected images one place up the queue"
+                                                : "Moves the selected images one place down the queue");
+    arrows_[i]->setToolTip(arrows_[i]->accessibleName());
     arrows_[i]->hide();
   }
   listPopup_ = new QMenu(this);
@@ -355,6 +396,8 @@ void ConfigWindow::buildToolbar(QWidget* client) {
   sequential_->setToolTip("Sequential order");
   random_->setToolTip("Random order");
   helpPicture_->setToolTip("Help Topics");
+  sequential_->setAccessibleDescription("The queue is shown in order; press for random order");
+  random_->setAccessibleDescription("The queue is shown in random order; press for sequential order");
   connect(helpPicture_, &ClickLabel::released, this, &ConfigWindow::showHelpTopics);
 }
 
@@ -530,22 +573,10 @@ DialogServices ConfigWindow::dialogServices() const {
 void ConfigWindow::drawTabStrip(Int16 selected) { tabStrip_->draw(selected); }
 
 void ConfigWindow::firstPaint() {
-  DrawMonitor(backdrop_->image(), layout::kMonitorX, layout::kMonitorY);
-  drawToolbarEdges();
-  backdrop_->update();
+  backdrop_->drawMonitorAndEdges();
   if (s_.startPanePreview) s_.startPanePreview(static_cast<unsigned long>(pane_->winId()));
   show();
   QCoreApplication::processEvents();
-}
-
-void ConfigWindow::drawToolbarEdges() {
-  KeptImage& img = backdrop_->image();
-  const QPalette pal = palette();
-  const int x1 = layout::kToolbarEdgeX;
-  Line(img, 0, 28, x1, 28, ToRgb(pal.color(QPalette::Dark)));
-  Line(img, 0, 29, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
-  Line(img, x1, 0, x1, 29, ToRgb(pal.color(QPalette::Shadow)));
-  Line(img, 0, 0, img.width(), 0, ToRgb(pal.color(QPalette::Light)));
 }
 
 void ConfigWindow::fillQueueList() { listCommands_->FillQueueList(); }

@@ -73,16 +73,22 @@ struct ConfigWindowServices {
 };
 
 // The window's drawing surface: the monitor and the toolbar edges, kept.
+// A new palette (the desktop's colours changed) draws them again.
 class Backdrop : public QWidget {
  public:
   explicit Backdrop(QWidget* parent);
   KeptImage& image() { return *image_; }
+  // Draws the monitor and the toolbar's edges (the window's first paint).
+  void drawMonitorAndEdges();
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
 
  private:
+  void clear();
   std::unique_ptr<KeptImage> image_;
+  bool drawn_ = false;
 };
 
 class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandView, public queue::QueueObserver {
@@ -180,7 +186,6 @@ class ConfigWindow : public QMainWindow, public ConfigView, public ListCommandVi
   void settingNotStored(int error);
   // Places the window and decides whether the edit command is offered.
   void layoutConfigWindow();
-  void drawToolbarEdges();
   void setNoteColor(QPalette::ColorRole role);
   // Watches the current queue file and its folder; a change there brings
   // the list in line with the file once the window is free to.

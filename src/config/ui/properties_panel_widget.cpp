@@ -65,13 +65,19 @@ PropertiesPanel::PropertiesPanel(QWidget* frame, QWidget* client, QRect paneRect
   image4_ = At(new ClickLabel(this), "Image4", 62, 106, 16, 16);
   image4_->setPixmap(DrawPicture(Picture::Position, 16, 16, devicePixelRatioF()));
   image4_->setToolTip("Position Selected Image");
+  change->setAccessibleName("Change Resizing");
   originX_ = At(new ClickLabel(this), "Label21_0", 82, 107, 80, 15);
   originY_ = At(new ClickLabel(this), "Label21_1", 164, 107, 80, 15);
+  originX_->setAccessibleDescription("Sets the left edge of the image on the screen");
+  originY_->setAccessibleDescription("Sets the top edge of the image on the screen");
   At(new QLabel("Sound:", this), "Label7", 8, 126, 52, 15);
   label22_ = At(new QLabel(this), "Label22", 62, 126, w - 132, 15);
   auto* sound = At(new QPushButton("Change...", this), "Command3", w - 66, 122, 58, 22);
+  sound->setAccessibleName("Change Sound");
 
   preview_ = new ScreenPreview(client);
+  preview_->setAccessibleName("Image preview");
+  preview_->setAccessibleDescription("The selected image as the screen saver will show it");
   preview_->setGeometry(paneRect);
   preview_->hide();
 

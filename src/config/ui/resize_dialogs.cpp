@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "config/help_contexts.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/window_frames.h"
 #include "queue/header_repair.h"
 #include "platform/help_viewer.h"
@@ -64,8 +65,10 @@ void BuildGroup(QWidget* parent, ResizeGroup& g, const QString& prefix, int meth
   targets->addButton(g.screen);
   targets->addButton(g.fixed);
   g.width = SizeBox(parent, prefix + "Width", targetX + 4, top + 46);
+  g.width->setAccessibleName("Fixed width");
   Caption(parent, prefix + "X", "x", targetX + 54, top + 48, 8);
   g.height = SizeBox(parent, prefix + "Height", targetX + 64, top + 46);
+  g.height->setAccessibleName("Fixed height");
   Caption(parent, prefix + "SizeCaption", "Width x Height", targetX + 4, top + 69, 108);
 }
 
@@ -97,6 +100,7 @@ void ResizeGroup::applyEnabling() {
 OkOnlyDialog::OkOnlyDialog(QWidget* parent) : QDialog(parent) {
   setWindowFlags(DialogFrame(false));
   setModal(true);
+  UseLayoutFont(this);
 }
 
 void OkOnlyDialog::closeEvent(QCloseEvent* e) {
@@ -127,9 +131,15 @@ DefaultResizeDialog::DefaultResizeDialog(QWidget* parent, DialogServices service
   // their boxes towards the outer edges.
   BuildGroup(this, small_, "small", 130, 10, 130, false, "Fixed Size:");
   BuildGroup(this, large_, "large", 240, 345, 130, false, "Fixed Size:");
+  small_.width->setAccessibleName("Fixed width for smaller images");
+  small_.height->setAccessibleName("Fixed height for smaller images");
+  large_.width->setAccessibleName("Fixed width for larger images");
+  large_.height->setAccessibleName("Fixed height for larger images");
   Caption(this, "ThresholdCaption", "Threshhold", 160, 106, 120, Qt::AlignRight);
   thresholdWidth_ = SizeBox(this, "thresholdWidth", 185, 200);
   thresholdHeight_ = SizeBox(this, "thresholdHeight", 245, 200);
+  thresholdWidth_->setAccessibleName("Threshold width");
+  thresholdHeight_->setAccessibleName("Threshold height");
   Caption(this, "ThresholdSizeCaption", "Width x Height", 185, 223, 110);
   auto* ok = At(new QPushButton("OK", this), "Command1", 475, 10, 75, 26);
   ok->setDefault(true);

@@ -55,6 +55,7 @@ EntryPage::EntryPage(QWidget* parent, SettingsHandlers& h) : QFrame(parent) {
   Option(inner, timer_, 1, "Off - Fixed image", "timerOff", {55, 18, 150, 18});
   seconds_ = Place(new QLineEdit(inner), "seconds", {185, 8, 50, 20});
   seconds_->setAlignment(Qt::AlignRight);
+  seconds_->setAccessibleName("Seconds between changes");
   Place(new QLabel("Seconds between changes", inner), "secondsLabel", {242, 9, 200, 18});
   Separator(inner, 0, layout::kEntryInner.w, 41);
   // Background: the label above "Desktop color" (left) and "Black" (right).
@@ -72,6 +73,7 @@ EntryPage::EntryPage(QWidget* parent, SettingsHandlers& h) : QFrame(parent) {
   stopChanging_ = Place(new QCheckBox("Stop Changing After", inner), "stopChanging", {0, 135, 180, 20});
   minutes_ = Place(new QLineEdit(inner), "minutes", {185, 135, 50, 20});
   minutes_->setAlignment(Qt::AlignRight);
+  minutes_->setAccessibleName("Minutes");
   Place(new QLabel("Minutes", inner), "minutesLabel", {242, 136, 100, 18});
 
   connect(&timer_, &QButtonGroup::idClicked, this, [&h](int i) { h.timerClicked(i); });
@@ -100,6 +102,8 @@ ExitPage::ExitPage(QWidget* parent, SettingsHandlers& h) : QFrame(parent) {
   right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   slider_ = Place(new QSlider(Qt::Horizontal, this), "mouseSensitivity", layout::kSlider);
   slider_->setRange(kSliderMin, kSliderMax);
+  slider_->setAccessibleName("Mouse movement required to exit");
+  slider_->setAccessibleDescription("From sensitive at the left to not sensitive at the right");
   slider_->setSingleStep(1);
   slider_->setPageStep(5);
   slider_->setTickPosition(QSlider::TicksBelow);

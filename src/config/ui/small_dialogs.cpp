@@ -9,12 +9,14 @@
 #include <QDialogButtonBox>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QFontInfo>
 #include <QPainter>
 #include <QScreen>
 
 #include "common/regular_file.h"
 #include "config/help_contexts.h"
 #include "config/ui/icons.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/window_frames.h"
 #include "imaging/gamma.h"
 #include "imaging/pcx.h"
@@ -38,6 +40,7 @@ void FixedDialog(QDialog* d, const char* name, const char* caption, int width, i
   d->setObjectName(name);
   d->setWindowTitle(caption);
   d->setWindowFlags(DialogFrame(closeBox));
+  UseLayoutFont(d);
   d->setFixedSize(width, height);
 }
 
@@ -58,17 +61,17 @@ void ShowHelpAt(const DialogServices& s, int context) {
 // ---- DeleteForm --------------------------------------------------------------
 
 DeleteForm::DeleteForm(QWidget* parent, bool severalSelected) : QDialog(parent) {
-  FixedDialog(this, "DeleteForm", "Delete Image", 260, 150);
+  FixedDialog(this, "DeleteForm", "Delete Image", 270, 150);
   const DeleteFormTexts t = DeleteFormTextsFor(severalSelected);
-  auto* frame = At(new QGroupBox(QString::fromStdString(t.frameCaption), this), "Frame1", 8, 6, 150, 80);
-  queueOnly_ = At(new QRadioButton("From Queue Only", frame), "Option1_0", 10, 22, 135, 22);
-  auto* disk = At(new QRadioButton("From Queue and Disk", frame), "Option1_1", 10, 48, 135, 22);
+  auto* frame = At(new QGroupBox(QString::fromStdString(t.frameCaption), this), "Frame1", 8, 6, 166, 80);
+  queueOnly_ = At(new QRadioButton("From Queue Only", frame), "Option1_0", 10, 22, 150, 22);
+  auto* disk = At(new QRadioButton("From Queue and Disk", frame), "Option1_1", 10, 48, 150, 22);
   queueOnly_->setChecked(true);
   (void)disk;
   auto* note = At(new QLabel(QString::fromStdString(t.note), this), "Label1", 8, 96, 240, 18);
   note->setVisible(t.noteShown);
-  auto* ok = At(new QPushButton("&OK", this), "Command1", 170, 12, 80, 26);
-  auto* cancel = At(new QPushButton("Ca&ncel", this), "Command2", 170, 46, 80, 26);
+  auto* ok = At(new QPushButton("&OK", this), "Command1", 182, 12, 80, 26);
+  auto* cancel = At(new QPushButton("Ca&ncel", this), "Command2", 182, 46, 80, 26);
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] {
     choice_ = DeleteChoiceOf(true, queueOnly_->isChecked());
@@ -91,10 +94,12 @@ GammaCorr::GammaCorr(QWidget* parent, DialogServices services) : QDialog(parent)
   picture_->setAlignment(Qt::AlignCenter);
   slider_ = At(new QSlider(Qt::Horizontal, frame), "Slider1", 180, 24, 214, 26);
   slider_->setRange(1, 199);
+  slider_->setAccessibleName("Gamma correction");
   slider_->setSingleStep(1);
   slider_->setPageStep(10);
   text_ = At(new QLineEdit(frame), "Text1", 250, 58, 70, 24);
   text_->setEnabled(false);
+  text_->setAccessibleName("Gamma value");
   text_->setAlignment(Qt::AlignCenter);
   auto* ok = At(new QPushButton("OK", frame), "Command2", 190, 100, 60, 26);
   auto* cancel = At(new QPushButton("Cancel", frame), "Command3", 260, 100, 60, 26);
@@ -178,6 +183,8 @@ OriginDialog::OriginDialog(QWidget* parent, DialogServices services) : QDialog(p
              206, 80, 24);
   top_ = At(new QLineEdit(QString::fromStdString(OriginBoxText(s_.values.defaultOriginY)), this), "Text2", 120,
             206, 80, 24);
+  left_->setAccessibleName("Left");
+  top_->setAccessibleName("Top");
   SelectTextOnFocus(left_);
   SelectTextOnFocus(top_);
   auto* ok = At(new QPushButton("OK", this), "Command1", 230, 250, 60, 26);
@@ -241,6 +248,7 @@ FollowFoldersDialog::FollowFoldersDialog(QWidget* parent, DialogServices service
     : QDialog(parent), rules_(services.registry, services.env, services.queue, services.values),
       choose_(std::move(chooseFolder)) {
   setObjectName("FollowFolders");
+  UseLayoutFont(this);
   setWindowTitle("Follow Folders");
   auto* column = new QVBoxLayout(this);
   auto* intro = new QLabel("The queue takes the pictures of these folders: new ones are added at the end, "
@@ -344,6 +352,7 @@ std::string ChooseFollowedFolder(QWidget* owner) {
 
 MessageWindow::MessageWindow(QWidget* parent) : QDialog(parent) {
   setObjectName("Message");
+  UseLayoutFont(this);
   setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint);
   // It stays on top of everything but the boxes raised while it shows.
   setProperty(platform::kStepsAsideForBoxes, true);
@@ -353,9 +362,11 @@ MessageWindow::MessageWindow(QWidget* parent) : QDialog(parent) {
   label_->setFrameShape(QFrame::Box);
   label_->setAlignment(Qt::AlignCenter);
   label_->setWordWrap(true);
+  // A larger bold face than the window's: a line of it is 16 pixels where
+  // the window's is 13, as designed.
   QFont f = label_->font();
   f.setBold(true);
-  f.setPointSizeF(9.6);
+  f.setPixelSize(QFontInfo(f).pixelSize() * 16 / kDesignLineHeight);
   label_->setFont(f);
   ok_ = new QPushButton("OK", this);
   ok_->setObjectName("Command1");

@@ -4,6 +4,7 @@
 
 #include "config/chooser_rules.h"
 #include "config/ui/chooser_dialog.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/window_frames.h"
 #include "queue/record_io.h"
 #include "settings/settings.h"
@@ -25,6 +26,7 @@ SoundForm::SoundForm(QWidget* parent, DialogServices services, int mode, std::ve
                      std::function<std::string(QWidget*)> chooseSound)
     : QDialog(parent), s_(std::move(services)), positions_(std::move(positions)), chooseSound_(std::move(chooseSound)) {
   setObjectName("SoundForm");
+  UseLayoutFont(this);
   setWindowTitle("Sound Options");
   setWindowFlags(DialogFrame(false));
   setFixedSize(440, 250);

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/ui/tab_strip.h"
 
+#include <QEvent>
 #include <QPainter>
 #include <QWindow>
 #include <cmath>
@@ -17,13 +18,11 @@ int WholeRatio(const QWidget* w) { return static_cast<int>(std::ceil(w->devicePi
 TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
   setObjectName("tabStrip");
   setFixedSize(layout::kTabStrip.w, layout::kTabStrip.h);
-  QFont captionFont = font();
-  captionFont.setPixelSize(11);
   for (int i = 0; i < kPageCount; ++i) {
     auto* label = new ClickLabel(kTabCaptions[static_cast<size_t>(i)], this);
     label->setObjectName(QString("tab%1").arg(i));
     label->setAlignment(Qt::AlignCenter);
-    label->setFont(captionFont);
+    label->setAccessibleRole(QAccessible::PageTab);
     places_[static_cast<size_t>(i)] = {layout::TabLabelLeft(i), layout::kTabLabelTop};
     label->setGeometry(places_[static_cast<size_t>(i)].left, layout::kTabLabelTop, layout::kTabLabelWidth,
                        layout::kTabLabelHeight);
@@ -33,6 +32,8 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent) {
 }
 
 void TabStrip::draw(int selected) {
+  selected_ = selected;
+  placesBefore_ = places_;
   const QPalette pal = palette();
   if (!image_) image_ = std::make_unique<KeptImage>(width(), height(), WholeRatio(this), pal.color(QPalette::Button));
   DrawTabStrip(*image_, SystemColorsFrom(pal), places_.data(), kPageCount, selected);
@@ -42,6 +43,14 @@ void TabStrip::draw(int selected) {
     c->update();
   }
   update();
+}
+
+void TabStrip::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::PaletteChange || selected_ < 0) return;
+  image_.reset();
+  places_ = placesBefore_;
+  draw(selected_);
 }
 
 void TabStrip::paintEvent(QPaintEvent*) {

@@ -33,8 +33,13 @@ class TabStrip : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+  // A new palette draws the strip again for the same tab.
+  void changeEvent(QEvent* e) override;
 
  private:
+  int selected_ = -1;
+  // The captions' places before the last drawing, which moves them.
+  std::array<TabLabel, kPageCount> placesBefore_{};
   std::unique_ptr<KeptImage> image_;
   std::array<TabLabel, kPageCount> places_{};
   std::array<ClickLabel*, kPageCount> captions_{};

@@ -14,6 +14,7 @@
 #include "common/text.h"
 #include "config/help_contexts.h"
 #include "config/properties_panel.h"
+#include "config/ui/layout_font.h"
 #include "config/ui/window_frames.h"
 #include "imaging/palettes.h"
 #include "imaging/preparation.h"
@@ -35,6 +36,7 @@ ThumbnailWindow::ThumbnailWindow(QWidget* parent, DialogServices services, Brows
       w_(std::move(wiring)),
       browser_(*this) {
   setObjectName("ThumNail");
+  UseLayoutFont(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle("Image Queue");
   fileMenu_ = menuBar()->addMenu("&File");
@@ -165,10 +167,20 @@ void ThumbnailWindow::placeCellPicture(int k, const QPixmap& pm) {
   cell(k)->setGeometry(col * kCellW + 5 + (kBox - w) / 2, row * kCellH + 5 + (kBox - h) / 2, w, h);
 }
 
+void ThumbnailWindow::showCaption(int k, const QString& name) {
+  // A name longer than the cell is shortened in its middle, so that its
+  // start and its extension stay; the whole name is in the tooltip and
+  // what a screen reader says.
+  QLabel* c = caption(k);
+  c->setText(c->fontMetrics().elidedText(name, Qt::ElideMiddle, c->contentsRect().width()));
+  c->setToolTip(name);
+  c->setAccessibleName(name);
+}
+
 void ThumbnailWindow::moveCell(int from, int to) {
   const QPixmap pm = cell(from)->pixmap();
   placeCellPicture(to, pm);
-  caption(to)->setText(caption(from)->text());
+  showCaption(to, caption(from)->toolTip());
   cell(to)->show();
   caption(to)->show();
 }
@@ -184,7 +196,7 @@ void ThumbnailWindow::loadCell(int k, int item) {
   placeCellPicture(k, pm);
   queue::PathParts parts;
   queue::SplitPath(trimBlanks(s_.queue.entry.path), parts);
-  caption(k)->setText(QString::fromStdString(parts.fileName).toLower());
+  showCaption(k, QString::fromStdString(parts.fileName).toLower());
   cellBuffer_.clear();
   cell(k)->show();
   caption(k)->show();

@@ -81,6 +81,8 @@ class ThumbnailWindow : public QMainWindow, private BrowserView {
 
   void drawGrid();
   void wheelOverGrid(QWheelEvent* e);
+  // Shows a cell's file name under its picture.
+  void showCaption(int k, const QString& name);
   void placeCellPicture(int k, const QPixmap& pm);
 
   DialogServices s_;
