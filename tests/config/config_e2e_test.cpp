@@ -229,7 +229,10 @@ TEST_F(ConfigE2E, ThePaneChildEndsSoonAfterItsWindowIsKilled) {
   openWindow();
   ASSERT_TRUE(Within(15s, [&] { return paneShowsAPicture(); })) << logs();
   ::kill(config_, SIGKILL);
-  EXPECT_TRUE(Within(2s, [&] { return ::kill(child.pid, 0) != 0; })) << "the pane child outlived its window";
+  // The child hears of it at once; the bound leaves room for a busy machine
+  // (seen at 2 s with the whole suite and a build beside it) and is still
+  // below the pane's own five-second cycle.
+  EXPECT_TRUE(Within(4s, [&] { return ::kill(child.pid, 0) != 0; })) << "the pane child outlived its window";
 }
 
 TEST_F(ConfigE2E, ABareStartOpensTheWindowToo) {
