@@ -85,7 +85,8 @@ void Open(CodecModuleId id, Slot& s) {
     return;
   }
   auto entry = reinterpret_cast<CodecModuleEntryFunction>(::dlsym(handle, kCodecModuleEntry));
-  const char* refusal = entry ? Refusal(entry(), id) : "it has no entry table";
+  const CodecModuleTable* table = entry ? entry() : nullptr;
+  const char* refusal = entry ? Refusal(table, id) : "it has no entry table";
   if (refusal) {
     s.problem = refusal;
     ::dlclose(handle);
@@ -93,7 +94,7 @@ void Open(CodecModuleId id, Slot& s) {
   }
   // The module stays open for the life of the process: pictures and
   // colour conversions it made may still be in use.
-  s.table = entry();
+  s.table = table;
 }
 
 Slot& Opened(CodecModuleId id) {

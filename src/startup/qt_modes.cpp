@@ -102,7 +102,7 @@ std::optional<int> QtModeRunner::decideProtection() {
 int QtModeRunner::runSaver() {
   if (moduleWindow_ != 0) {
     // Another screen saver runs us in its window and does the locking.
-    saver::SaverWindow window(saver::SaverServices{
+    saver::SaverWindow window(saver::SessionServices{
         {state_.env, state_.settings, state_.queue}, reg_, boxes_, nullptr, nullptr, profilePath_});
     window.attachToHost(moduleWindow_);
     window.start();
@@ -123,7 +123,7 @@ int QtModeRunner::runSaver() {
   options.background = (static_cast<std::uint32_t>(c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
   platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);
   StartMark("sound-wallpaper");
-  saver::SaverWindow window(saver::SaverServices{
+  saver::SaverWindow window(saver::SessionServices{
       {state_.env, state_.settings, state_.queue}, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
   if (guard) {
     window.attachToGuard(std::move(guard));

@@ -190,7 +190,7 @@ void ChooserDialog::build() {
   (setup_.tiled ? option1_ : option2_)->setChecked(true);
   check1_->setChecked(setup_.autoPreview);
 
-  text1_->installEventFilter(this);
+  SelectTextOnFocus(text1_);
   connect(text1_, &QLineEdit::returnPressed, this, &ChooserDialog::ok);
   connect(text1_, &QLineEdit::textChanged, this, [this] { clearPreview(); });
   connect(ok, &QPushButton::clicked, this, &ChooserDialog::ok);
@@ -324,7 +324,6 @@ void ChooserDialog::fileActivated(const QModelIndex& index) {
 }
 
 bool ChooserDialog::eventFilter(QObject* o, QEvent* e) {
-  if (o == text1_ && e->type() == QEvent::FocusIn) QTimer::singleShot(0, text1_, [this] { text1_->selectAll(); });
   if (o == dir1_ && e->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

@@ -56,13 +56,16 @@ SlideshowKey SlideshowKeyOf(const QKeyEvent* e) {
   }
 }
 
+// A long preparation lets the window's pending events run (input may end it).
+SessionServices WithEventsLetRun(SessionServices s) {
+  if (!s.letEventsRun) s.letEventsRun = [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); };
+  return s;
+}
+
 }  // namespace
 
-SaverWindow::SaverWindow(SaverServices services)
-    : svc_(std::move(services)),
-      session_(SessionServices{svc_.state, svc_.registry, svc_.boxes, svc_.sound, svc_.wallpaper, svc_.profilePath,
-                               [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 5); }},
-               *this, seededRandom(), entropySeed()) {
+SaverWindow::SaverWindow(SessionServices services)
+    : svc_(WithEventsLetRun(std::move(services))), session_(svc_, *this, seededRandom(), entropySeed()) {
   setWindowTitle(kSaverWindowCaption);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
   setAttribute(Qt::WA_OpaquePaintEvent);

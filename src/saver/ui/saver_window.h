@@ -30,19 +30,12 @@
 
 namespace lumadex::saver {
 
-struct SaverServices {
-  SessionState state;
-  const platform::Registry& registry;
-  platform::Dialogs& boxes;
-  platform::SoundPlayer* sound;        // may be null: silent
-  platform::Wallpaper* wallpaper;      // may be null: no hand-off
-  std::string profilePath;             // the desktop colour's file
-};
-
 class SaverWindow : public QWidget, private SessionView {
   Q_OBJECT
  public:
-  explicit SaverWindow(SaverServices services);
+  // `services.letEventsRun` may be left empty: the window lets its own
+  // pending events run.
+  explicit SaverWindow(SessionServices services);
   ~SaverWindow() override;
 
   // Loads, arranges and shows the first picture; the session then lives in
@@ -128,7 +121,7 @@ class SaverWindow : public QWidget, private SessionView {
   void hostGone();
   QRect primaryArea() const;
 
-  SaverServices svc_;
+  SessionServices svc_;
   Session session_;
   std::vector<std::unique_ptr<Monitor>> monitors_;  // the primary one first
   QTimer changeTimer_, closeRetry_, stopChanging_, frameTimer_;
