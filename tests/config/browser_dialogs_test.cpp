@@ -170,6 +170,9 @@ TEST_F(BrowserDialogs, EveryDialogAsksTheWindowManagerForItsOwnButtons) {
       {"delete", [&] { return std::make_unique<DeleteForm>(nullptr, false); }, false, false},
       {"about", [&] { return std::make_unique<AboutWindow>(nullptr); }, true, false},
       {"message", [&] { return std::make_unique<MessageWindow>(nullptr); }, false, false},
+      {"follow folders",
+       [&] { return std::make_unique<FollowFoldersDialog>(nullptr, services(), [](QWidget*) { return std::string(); }); },
+       true, false},
       {"browser", [&] {
          BrowserWiring w;
          w.list = &list;

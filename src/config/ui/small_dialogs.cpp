@@ -248,6 +248,7 @@ FollowFoldersDialog::FollowFoldersDialog(QWidget* parent, DialogServices service
     : QDialog(parent), rules_(services.registry, services.env, services.queue, services.values),
       choose_(std::move(chooseFolder)) {
   setObjectName("FollowFolders");
+  setWindowFlags(DialogFrame(true));
   UseLayoutFont(this);
   setWindowTitle("Follow Folders");
   auto* column = new QVBoxLayout(this);
