@@ -2,7 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
 // Writing a picture out as file bytes: JPEG for thumbnails, an uncompressed
-// Windows bitmap for the wallpaper.
+// Windows bitmap for the wallpaper, PNG and icons for the pictures the tool
+// makes.
 #pragma once
 
 #include <cstdint>
@@ -27,5 +28,14 @@ Result<FileBytes> StoreJpeg(const Image& image, int quality);
 // kWriteFailed for an empty or inconsistent picture or one too large for
 // the format's 32-bit sizes.
 Result<FileBytes> StoreBmp(const Image& image);
+
+// An 8-bit RGB PNG. kWriteFailed for an empty or inconsistent picture.
+Result<FileBytes> StorePng(const Image& image);
+
+// A Windows icon of one opaque 32-bit picture of at most 256 x 256 pixels.
+Result<FileBytes> StoreIco(const Image& image);
+
+// A binary PPM (P6): the simplest file other tools compare pictures in.
+Result<FileBytes> StorePpm(const Image& image);
 
 }  // namespace lumadex::imaging

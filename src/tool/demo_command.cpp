@@ -2,7 +2,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool/demo_command.h"
 
-#include <QImage>
 #include <gif_lib.h>
 
 #include <cmath>
@@ -184,15 +183,14 @@ bool gif(const Image& pal, const std::string& path) {
   return EGifCloseFile(g, &error) == GIF_OK && ok;
 }
 
-bool qtSave(const Image& img, const std::string& path, const char* format) {
-  QImage q(img.pixels.data(), img.width, img.height, static_cast<qsizetype>(img.stride()), QImage::Format_RGB32);
-  return q.save(QString::fromStdString(path), format);
-}
-
 bool writeBytes(const Bytes& b, const std::string& path) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
   return static_cast<bool>(f);
+}
+
+bool writeStored(const imaging::Result<imaging::FileBytes>& b, const std::string& path) {
+  return b && writeBytes(b.value(), path);
 }
 
 // How a demo picture is shown.
@@ -301,18 +299,18 @@ int RunDemoCommand(const std::vector<std::string>& args, std::ostream& out, std:
   });
 
   const std::vector<Entry> entries = {
-      {"mandelbrot.jpg", [&](const std::string& p) { auto b = imaging::StoreJpeg(mandelbrot(640, 480), 90); return b && writeBytes(b.value(), p); }},
-      {"sunset.png", [&](const std::string& p) { return qtSave(sunset, p, "PNG"); }},
-      {"rings.bmp", [&](const std::string& p) { auto b = imaging::StoreBmp(rings); return b && writeBytes(b.value(), p); }, 2},
+      {"mandelbrot.jpg", [&](const std::string& p) { return writeStored(imaging::StoreJpeg(mandelbrot(640, 480), 90), p); }},
+      {"sunset.png", [&](const std::string& p) { return writeStored(imaging::StorePng(sunset), p); }},
+      {"rings.bmp", [&](const std::string& p) { return writeStored(imaging::StoreBmp(rings), p); }, 2},
       {"checks.gif", [&](const std::string& p) { return gif(reduced(checks, 256), p); }, 2, true},
       {"plasma.tif", [&](const std::string& p) { return imaging::WriteTiff(plasma, p); }},
       {"stripes.pcx", [&](const std::string& p) { return writeBytes(pcx(reduced(stripes, 256)), p); }, 1},
       {"waves.tga", [&](const std::string& p) { return writeBytes(tga(waves), p); }, 2, false, 40, 40},
       {"tiles.rle", [&](const std::string& p) { return writeBytes(rle8(reduced(tile, 256)), p); }, 2, true, 0, 0},
-      {"icon.ico", [&](const std::string& p) { return qtSave(icon, p, "ICO"); }, 2},
-      {"julia.jpg", [&](const std::string& p) { auto b = imaging::StoreJpeg(julia(600, 600), 90); return b && writeBytes(b.value(), p); }},
-      {"dunes.png", [&](const std::string& p) { return qtSave(dunes, p, "PNG"); }, 1, false, 0, 0, 1, 400, 300},
-      {"spiral.bmp", [&](const std::string& p) { auto b = imaging::StoreBmp(spiral); return b && writeBytes(b.value(), p); }, 2, false, 100, 50},
+      {"icon.ico", [&](const std::string& p) { return writeStored(imaging::StoreIco(icon), p); }, 2},
+      {"julia.jpg", [&](const std::string& p) { return writeStored(imaging::StoreJpeg(julia(600, 600), 90), p); }},
+      {"dunes.png", [&](const std::string& p) { return writeStored(imaging::StorePng(dunes), p); }, 1, false, 0, 0, 1, 400, 300},
+      {"spiral.bmp", [&](const std::string& p) { return writeStored(imaging::StoreBmp(spiral), p); }, 2, false, 100, 50},
   };
 
   Environment env;

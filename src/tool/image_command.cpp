@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool/image_command.h"
 
-#include <QImage>
 
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -16,6 +16,7 @@
 #include "imaging/ico.h"
 #include "imaging/picture_size.h"
 #include "imaging/preparation.h"
+#include "imaging/store.h"
 #include "platform/dialogs.h"
 #include "queue/context.h"
 #include "queue/editing.h"
@@ -61,18 +62,22 @@ std::optional<int> parseInt(const std::string& v, int lo, int hi) {
   return static_cast<int>(n);
 }
 
-// Writes a picture in the format its name asks for (.png, .ppm, .bmp, ...);
-// PNG when the name has no known suffix.
-bool writePicture(const Image& img, const std::string& path) {
-  QImage q(img.pixels.data(), img.width, img.height, static_cast<qsizetype>(img.stride()), QImage::Format_RGB32);
-  if (q.save(QString::fromStdString(path))) return true;
-  return q.save(QString::fromStdString(path), "PNG");
-}
-
 bool writeBytes(const std::vector<std::uint8_t>& bytes, const std::string& path) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(f);
+}
+
+// Writes a picture in the format its name asks for (.ppm, .bmp, .jpg or
+// .jpeg); PNG for any other name.
+bool writePicture(const Image& img, const std::string& path) {
+  std::string suffix = std::filesystem::path(path).extension().string();
+  for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  imaging::Result<imaging::FileBytes> bytes = suffix == ".ppm"                      ? imaging::StorePpm(img)
+                                              : suffix == ".bmp"                    ? imaging::StoreBmp(img)
+                                              : suffix == ".jpg" || suffix == ".jpeg" ? imaging::StoreJpeg(img, 90)
+                                                                                    : imaging::StorePng(img);
+  return bytes && writeBytes(bytes.value(), path);
 }
 
 int fail(std::ostream& err, int number, const std::string& path) {

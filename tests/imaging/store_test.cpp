@@ -5,10 +5,12 @@
 
 #include "common/bytes.h"
 #include "imaging/bmp.h"
+#include "imaging/ico.h"
 #include "imaging/jpeg.h"
 #include "imaging/lib_builders.h"
 #include "imaging/lib_test_support.h"
 #include "imaging/picture_size.h"
+#include "imaging/png.h"
 
 namespace lumadex::imaging {
 namespace {
@@ -76,6 +78,44 @@ TEST(StoreJpeg, LowerQualityGivesASmallerFile) {
   EXPECT_LT(low->size(), high->size());
 }
 
+// The lossless writers give back exactly the picture through the program's
+// own readers: odd widths (PNG rows are not padded, icon masks are), the
+// colour order, and the icon's bottom-up rows with its doubled height.
+TEST(StoreLossless, DecodesBackToTheSamePixels) {
+  struct Case {
+    const char* name;
+    Result<FileBytes> (*store)(const Image&);
+    DecodeResult (*decode)(std::span<const std::uint8_t>, const Limits&);
+  };
+  const Case cases[] = {
+      {"png", StorePng, [](std::span<const std::uint8_t> d, const Limits& l) { return DecodePng(d, l); }},
+      {"ico", StoreIco, [](std::span<const std::uint8_t> d, const Limits& l) { return DecodeIco(d, l); }},
+  };
+  std::vector<Rgb> px;
+  for (int i = 0; i < 33 * 5; ++i)
+    px.push_back(Rgb{std::uint8_t(i * 7), std::uint8_t(255 - i), std::uint8_t(i * 3 + 1)});
+  const Image img = Picture(33, 5, px);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto file = c.store(img);
+    ASSERT_TRUE(file.ok());
+    auto back = c.decode(file.value(), Limits{});
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back->width, 33);
+    EXPECT_EQ(back->height, 5);
+    EXPECT_EQ(PixelsOf(back.value()), px);
+  }
+}
+
+TEST(StorePpm, WritesTheHeaderAndRedGreenBlueBytes) {
+  auto file = StorePpm(Picture(2, 1, {R, B}));
+  ASSERT_TRUE(file.ok());
+  const std::string header = "P6\n2 1\n255\n";
+  ASSERT_EQ(file->size(), header.size() + 6);
+  EXPECT_EQ(std::string(file->begin(), file->begin() + static_cast<long>(header.size())), header);
+  EXPECT_EQ(Bytes(file->end() - 6, file->end()), (Bytes{255, 0, 0, 0, 0, 255}));
+}
+
 TEST(Store, RefusesPicturesWithoutPixels) {
   Image empty;
   EXPECT_EQ(StoreJpeg(empty, 90).error(), ImageError::kWriteFailed);
@@ -84,6 +124,11 @@ TEST(Store, RefusesPicturesWithoutPixels) {
   lying.height = 3;  // claims a row it does not have
   EXPECT_EQ(StoreJpeg(lying, 90).error(), ImageError::kWriteFailed);
   EXPECT_EQ(StoreBmp(lying).error(), ImageError::kWriteFailed);
+  for (auto store : {StorePng, StoreIco, StorePpm}) {
+    EXPECT_EQ(store(empty).error(), ImageError::kWriteFailed);
+    EXPECT_EQ(store(lying).error(), ImageError::kWriteFailed);
+  }
+  EXPECT_EQ(StoreIco(Picture(257, 1, std::vector<Rgb>(257, R))).error(), ImageError::kWriteFailed);
 }
 
 }  // namespace
