@@ -57,8 +57,8 @@ ImageError GifLzwReader::read(std::span<std::uint8_t> out) {
       continue;
     }
     // A code is a table entry, or the one about to be made (the previous
-    // entry followed by its own first index).
-    // Right after a clear code only single indices can come.
+    // code's indices followed by their own first one); right after a clear
+    // code only single indices can come.
     if (code > next_ || (code == next_ && previous_ < 0)) return failure_ = ImageError::kCorrupt;
     auto firstOf = [this](int c) {
       return c < clear_ ? static_cast<std::uint16_t>(c) : first_[static_cast<std::size_t>(c)];
