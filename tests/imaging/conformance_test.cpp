@@ -281,9 +281,10 @@ TEST(ConformanceUltraHdr, TheCorpusPhotoIsCutBeforeItsPicture) {
   EXPECT_EQ(DecodeByContent(data, Limits{}).error(), ImageError::kTruncated);
 }
 
-// Valid files of the corpus that other readers show and the decoders once
-// refused, each pinned to the picture those readers show. The manifest
-// gives them no verdict, so the corpus test above would let a refusal by.
+// Valid files of the corpus that the decoders once refused, each pinned to
+// the picture other readers show, or to the one its values make where no
+// reader here shows it. The manifest gives them no verdict, so the corpus
+// test above would let a refusal by.
 struct Reopened {
   const char* path;
   const char* fault;  // what made them refused
@@ -342,7 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {{{0, 0}, Rgb{56, 56, 56}}, {{80, 70}, Rgb{232, 232, 232}},
                   {{99, 99}, Rgb{168, 168, 184}}}},
         // A grey ramp from 65535 down to 0 in signed 32-bit samples: white
-        // at the top, black at the bottom.
+        // at the top, black at the bottom (netpbm's tifftopnm refuses
+        // 32-bit samples).
         Reopened{"pillow/16_bit_binary_pgm.tiff", "signed 32-bit grey samples", 20, 100, nullptr,
                  0,
                  {{{0, 0}, Rgb{255, 255, 255}},
