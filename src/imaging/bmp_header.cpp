@@ -111,11 +111,20 @@ ImageError ReadMasks(std::span<const std::uint8_t> data, const RawFields& f, Bmp
 
 // The colour table follows the info header (and the masks of a 40-byte
 // BI_BITFIELDS header). A table shorter than 2^bits is allowed; one cut
-// short by the pixel data offset is read as far as it goes.
-ImageError ReadPalette(std::span<const std::uint8_t> data, const RawFields& f, BmpHeader& h) {
+// short by the pixel data offset is read as far as it goes. A pixel offset
+// that leaves no room for any colour at all was written by a program that
+// counted the headers and forgot the table: the table is read as declared,
+// and the pixel data follows it (ParseBmpHeader checks that it fits).
+ImageError ReadPalette(std::span<const std::uint8_t> data, const RawFields& f, BmpHeader& h,
+                       bool& tableLeftOut) {
   std::size_t entry = f.headerSize == kBmpCoreHeaderSize ? 3 : 4;
   std::size_t start = kBmpFileHeaderSize + f.headerSize;
   std::size_t count = std::size_t{1} << f.bitCount;
+  tableLeftOut = h.pixelOffset == start && f.colorsUsed <= count;
+  if (tableLeftOut) {
+    if (f.colorsUsed != 0) count = f.colorsUsed;
+    h.pixelOffset = start + count * entry;
+  }
   // A table longer than the indices can reach is read as far as they
   // reach, but only when the whole of it lies before the pixel data.
   if (f.colorsUsed > count &&
@@ -219,12 +228,17 @@ Result<BmpHeader> ParseBmpHeader(std::span<const std::uint8_t> data, const Limit
   if (h.pixelOffset < kBmpFileHeaderSize + f->headerSize) return ImageError::kCorrupt;
   bool embedded = h.compression == BmpCompression::kJpeg || h.compression == BmpCompression::kPng;
   if (f->bitCount == 64) h.alpha.bits = 16;  // 64-bit pixels always carry alpha
-  ImageError e = embedded                                   ? ImageError::kNone
-                 : f->bitCount <= 8                         ? ReadPalette(data, f.value(), h)
-                 : f->bitCount == 24 || f->bitCount == 64   ? ImageError::kNone
-                                                            : ReadMasks(data, f.value(), fourth, h);
+  bool tableLeftOut = false;
+  ImageError e = embedded                                 ? ImageError::kNone
+                 : f->bitCount <= 8                       ? ReadPalette(data, f.value(), h, tableLeftOut)
+                 : f->bitCount == 24 || f->bitCount == 64 ? ImageError::kNone
+                                                          : ReadMasks(data, f.value(), fourth, h);
+  // A file without room for the table and the pixels after it has no
+  // colours for its pixels.
+  if (tableLeftOut && e == ImageError::kTruncated) return ImageError::kCorrupt;
   if (e != ImageError::kNone) return e;
-  if (auto e2 = CheckPixelData(h, data.size()); e2 != ImageError::kNone) return e2;
+  if (auto e2 = CheckPixelData(h, data.size()); e2 != ImageError::kNone)
+    return tableLeftOut ? ImageError::kCorrupt : e2;
   return h;
 }
 

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "imaging/gif.h"
+#include "imaging/gif_lzw.h"
 #include "imaging/grey_box.h"
 #include "imaging/picture_size.h"
 
@@ -55,20 +56,69 @@ struct GifFrame {
   bool interlaced = false;
   int transparent = -1;
   std::vector<Rgb> colors;  // the map in use, transparent entry as grey box
+  // A frame with codes wider than giflib reads: its minimum code size and
+  // where its data sub-blocks start (0 for a frame giflib reads).
+  int wideCodeSize = 0;
+  std::size_t wideData = 0;
 };
 
 // The colours of the map in use. A file with neither a global nor a local
 // map takes each index as a grey level, as other readers do.
-std::vector<Rgb> ColorsOf(const ColorMapObject* map, int transparent) {
+std::vector<Rgb> ColorsOf(const GifColorType* map, int count, int transparent) {
   std::vector<Rgb> colors;
-  int count = map ? map->ColorCount : 256;
+  if (!map) count = 256;
   for (int i = 0; i < count; ++i) {
     auto grey = static_cast<std::uint8_t>(i);
-    Rgb c = map ? Rgb{map->Colors[i].Red, map->Colors[i].Green, map->Colors[i].Blue}
-                : Rgb{grey, grey, grey};
+    Rgb c = map ? Rgb{map[i].Red, map[i].Green, map[i].Blue} : Rgb{grey, grey, grey};
     colors.push_back(i == transparent ? kGreyBox : c);
   }
   return colors;
+}
+
+constexpr std::size_t kDescriptorSize = 9;  // left, top, width, height, flags
+
+// giflib refuses a frame whose minimum code size is over 8 bits after it
+// has read the frame's descriptor, its local map and the code size byte.
+// The code size when that byte is where it stopped, else -1. `desc` is
+// where the descriptor starts, after its ',' introducer.
+int CodeSizeThatStoppedGiflib(const GifSource& src, std::size_t desc) {
+  const auto& d = src.data;
+  if (src.ranOut || desc + kDescriptorSize > d.size()) return -1;
+  const std::uint8_t flags = d[desc + 8];
+  const std::size_t localMap = flags & 0x80 ? 3u << ((flags & 7) + 1) : 0u;
+  const std::size_t codeSizeAt = desc + kDescriptorSize + localMap;
+  if (codeSizeAt >= d.size() || src.pos != codeSizeAt + 1) return -1;
+  return d[codeSizeAt] > 8 ? d[codeSizeAt] : -1;
+}
+
+// The descriptor of a frame with 9- to 11-bit codes, read from the bytes;
+// GifLzwReader reads its data.
+void ReadWideCodeFrame(const GifSource& src, std::size_t desc, int codeSize,
+                       const ColorMapObject* global, GifFrame& f) {
+  const auto& d = src.data;
+  auto u16 = [&](std::size_t at) { return d[at] | d[at + 1] << 8; };
+  const std::uint8_t flags = d[desc + 8];
+  const bool local = flags & 0x80;
+  const int localCount = 2 << (flags & 7);
+  f.left = u16(desc);
+  f.top = u16(desc + 2);
+  f.width = u16(desc + 4);
+  f.height = u16(desc + 6);
+  f.interlaced = flags & 0x40;
+  f.wideCodeSize = codeSize;
+  f.wideData = desc + kDescriptorSize + (local ? 3u * localCount : 0u) + 1;
+  if (local) {
+    std::vector<GifColorType> map(static_cast<std::size_t>(localCount));
+    for (std::size_t i = 0; i < map.size(); ++i)
+      map[i] = {d[desc + kDescriptorSize + 3 * i], d[desc + kDescriptorSize + 3 * i + 1],
+                d[desc + kDescriptorSize + 3 * i + 2]};
+    f.colors = ColorsOf(map.data(), localCount, f.transparent);
+    f.canvas.colorDepth = (flags & 7) + 1;
+  } else {
+    f.colors = ColorsOf(global ? global->Colors : nullptr, global ? global->ColorCount : 0,
+                        f.transparent);
+    f.canvas.colorDepth = global ? global->BitsPerPixel : 8;
+  }
 }
 
 // Reads up to the first image descriptor; checks every size on the way.
@@ -91,15 +141,26 @@ ImageError ReadFrame(GifFileType* gif, const GifSource& src, const Limits& limit
       continue;
     }
     if (type != IMAGE_DESC_RECORD_TYPE) return ImageError::kCorrupt;
-    if (DGifGetImageDesc(gif) != GIF_OK) return ErrorOf(gif->Error, src);
+    const std::size_t desc = src.pos;
+    if (DGifGetImageDesc(gif) == GIF_OK) break;
+    const int codeSize = CodeSizeThatStoppedGiflib(src, desc);
+    if (codeSize < 0) return ErrorOf(gif->Error, src);
+    if (codeSize > kGifWideCodeMax) return ImageError::kCorrupt;  // codes past 12 bits
+    ReadWideCodeFrame(src, desc, codeSize, gif->SColorMap, f);
     break;
   }
-  const GifImageDesc& d = gif->Image;
-  f.left = d.Left;
-  f.top = d.Top;
-  f.width = d.Width;
-  f.height = d.Height;
-  f.interlaced = d.Interlace;
+  if (f.wideCodeSize == 0) {
+    const GifImageDesc& d = gif->Image;
+    f.left = d.Left;
+    f.top = d.Top;
+    f.width = d.Width;
+    f.height = d.Height;
+    f.interlaced = d.Interlace;
+    const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
+    if (map && map->ColorCount <= 0) return ImageError::kCorrupt;
+    f.canvas.colorDepth = map ? map->BitsPerPixel : 8;
+    f.colors = ColorsOf(map ? map->Colors : nullptr, map ? map->ColorCount : 0, f.transparent);
+  }
   if (ImageError e = CheckPictureSize(f.width, f.height, limits); e != ImageError::kNone) return e;
   // The picture is the logical screen; a frame reaching past it is cut
   // off there. Only a file without a screen size takes the frame's.
@@ -108,10 +169,6 @@ ImageError ReadFrame(GifFileType* gif, const GifSource& src, const Limits& limit
   if (ImageError e = CheckPictureSize(f.canvas.width, f.canvas.height, limits);
       e != ImageError::kNone)
     return e;
-  const ColorMapObject* map = d.ColorMap ? d.ColorMap : gif->SColorMap;
-  if (map && map->ColorCount <= 0) return ImageError::kCorrupt;
-  f.canvas.colorDepth = map ? map->BitsPerPixel : 8;
-  f.colors = ColorsOf(map, f.transparent);
   return ImageError::kNone;
 }
 
@@ -153,9 +210,16 @@ ImageError DecodeRows(GifFileType* gif, const GifSource& src, const GifFrame& f,
     for (int x = 0; x < img.width; ++x) PutPixel(row + x * Image::kBytesPerPixel, kGreyBox);
   }
   std::vector<GifPixelType> line(static_cast<std::size_t>(f.width));
+  std::unique_ptr<GifLzwReader> wide;
+  if (f.wideCodeSize)
+    wide = std::make_unique<GifLzwReader>(src.data.subspan(f.wideData), f.wideCodeSize);
   RowTicker ticker(progress);
   for (int y : RowOrder(f)) {
-    if (DGifGetLine(gif, line.data(), f.width) != GIF_OK) return ErrorOf(gif->Error, src);
+    if (wide) {
+      if (ImageError e = wide->read(line); e != ImageError::kNone) return e;
+    } else if (DGifGetLine(gif, line.data(), f.width) != GIF_OK) {
+      return ErrorOf(gif->Error, src);
+    }
     for (GifPixelType index : line)
       if (index >= f.colors.size()) return ImageError::kCorrupt;
     if (f.top + y < img.height) {

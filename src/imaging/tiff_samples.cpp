@@ -21,6 +21,8 @@ struct Layout {
   int colours = 1;        // 1 grey, 3 RGB or CIELab, 4 CMYK
   int alpha = -1;         // index of the alpha sample, or -1
   bool premultiplied = false;
+  // Signed integer samples: the values shown black and white.
+  std::int64_t low = 0, high = 0;
 };
 
 bool ReadLayout(TIFF* tif, Layout& l) {
@@ -56,6 +58,11 @@ bool ReadLayout(TIFF* tif, Layout& l) {
   bool wholeBytes = l.bits % 8 == 0;
   if (l.format == SAMPLEFORMAT_IEEEFP) {
     if (l.bits != 32) return false;
+  } else if (l.format == SAMPLEFORMAT_INT) {
+    // Signed samples (measurements, mostly) in grey or RGB.
+    if ((l.bits != 8 && l.bits != 16 && l.bits != 32) || l.colours == 4 ||
+        l.photometric == PHOTOMETRIC_CIELAB)
+      return false;
   } else if (l.format != SAMPLEFORMAT_UINT || l.bits < 8 || l.bits > 32) {
     return false;
   }
@@ -69,6 +76,8 @@ bool ReadLayout(TIFF* tif, Layout& l) {
       l.premultiplied = kinds[0] == EXTRASAMPLE_ASSOCALPHA;
     }
   }
+  // Signed alpha has no meaning of its own.
+  if (l.format == SAMPLEFORMAT_INT && l.alpha >= 0) return false;
   return true;
 }
 
@@ -100,8 +109,22 @@ class RowSamples {
     return v;
   }
 
+  // Sample s of pixel x as a signed value (8, 16 or 32 bits).
+  std::int64_t value(int x, int s) const {
+    std::uint32_t v = raw(x, s);
+    switch (l_.bits) {
+      case 8: return static_cast<std::int8_t>(v);
+      case 16: return static_cast<std::int16_t>(v);
+      default: return static_cast<std::int32_t>(v);
+    }
+  }
+
   // Sample s of pixel x from 0 to 1.
   double unit(int x, int s) const {
+    if (l_.format == SAMPLEFORMAT_INT)
+      return l_.high > l_.low
+                 ? static_cast<double>(value(x, s) - l_.low) / static_cast<double>(l_.high - l_.low)
+                 : 0.0;
     std::uint32_t v = raw(x, s);
     if (l_.format == SAMPLEFORMAT_IEEEFP) {
       float f;
@@ -113,8 +136,8 @@ class RowSamples {
 
   // Sample s of pixel x in 256 levels: integer samples of 16 bits and more
   // keep their top eight bits, as the PNG reader does, and floating point
-  // the top eight of its 16-bit value; narrower ones go to the nearest
-  // level.
+  // the top eight of its 16-bit value; narrower ones and signed ones go to
+  // the nearest level.
   std::uint8_t level(int x, int s) const {
     if (l_.format == SAMPLEFORMAT_UINT && l_.bits >= 16)
       return static_cast<std::uint8_t>(raw(x, s) >> (l_.bits - 8));
@@ -266,12 +289,38 @@ bool Premultiplied(const Image& img) {
   return true;
 }
 
+// Signed samples have no black and white of their own: the lower of zero
+// and the lowest colour sample of the picture is shown black, the higher of
+// zero and the highest white, so that a picture of positive values keeps
+// zero as black. Reads every band once before the picture is converted.
+ImageError FindSignedRange(BandReader& bands, RowSamples& samples, Layout& l, const Image& img,
+                           RowTicker& ticker) {
+  std::int64_t low = 0, high = 0;
+  const auto height = static_cast<std::uint32_t>(img.height);
+  for (std::uint32_t y = 0; y < height; y += bands.bandRows()) {
+    if (ImageError e = bands.read(y); e != ImageError::kNone) return e;
+    for (std::uint32_t r = 0; r < bands.bandRows() && y + r < height; ++r) {
+      bands.row(r, samples);
+      for (int x = 0; x < img.width; ++x)
+        for (int c = 0; c < l.colours; ++c) {
+          std::int64_t v = samples.value(x, c);
+          low = std::min(low, v);
+          high = std::max(high, v);
+        }
+      if (!ticker.workDone()) return ImageError::kBrokenOff;
+    }
+  }
+  l.low = low;
+  l.high = high;
+  return ImageError::kNone;
+}
+
 }  // namespace
 
 bool WantsSampleReader(TIFF* tif) {
   Layout l;
   if (!ReadLayout(tif, l)) return false;
-  return l.bits > 8 || l.format == SAMPLEFORMAT_IEEEFP || l.photometric == PHOTOMETRIC_CIELAB ||
+  return l.bits > 8 || l.format != SAMPLEFORMAT_UINT || l.photometric == PHOTOMETRIC_CIELAB ||
          l.alpha >= 0;
 }
 
@@ -283,6 +332,9 @@ ImageError ReadTiffSamples(TIFF* tif, Image& img, const Limits& limits,
   if (ImageError e = bands.start(); e != ImageError::kNone) return e;
   RowSamples samples(l);
   RowTicker ticker(progress);
+  if (l.format == SAMPLEFORMAT_INT)
+    if (ImageError e = FindSignedRange(bands, samples, l, img, ticker); e != ImageError::kNone)
+      return e;
   bool anyAlpha = false;
   const auto height = static_cast<std::uint32_t>(img.height);
   for (std::uint32_t y = 0; y < height; y += bands.bandRows()) {

@@ -4,8 +4,8 @@
 // TIFF pictures that libtiff's RGBA reader gets wrong or refuses, read
 // through its strip and tile interface with our own conversion: grey, RGB
 // and CMYK samples of 8 to 32 bits (unsigned integers or floating point),
-// CIELab, and alpha stored as an extra sample, contiguous or in planes of
-// their own.
+// grey and RGB samples of signed integers, CIELab, and alpha stored as an
+// extra sample, contiguous or in planes of their own.
 #pragma once
 
 #include <tiffio.h>
@@ -17,8 +17,8 @@
 namespace lumadex::imaging {
 
 // True when the first directory is a layout that ReadTiffSamples reads
-// better than the RGBA reader: samples wider than 8 bits or floating
-// point, CIELab, or an alpha sample.
+// better than the RGBA reader: samples wider than 8 bits, signed or
+// floating point, CIELab, or an alpha sample.
 bool WantsSampleReader(TIFF* tif);
 
 // Fills the picture (its stored size, rows top first) from the samples of

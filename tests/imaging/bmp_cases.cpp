@@ -117,6 +117,26 @@ std::vector<GoodCase> BmpGoodCases() {
       // Bottom: absolute block of five nibbles (three bytes and a pad byte);
       // top: a run of five alternating nibbles. No end-of-bitmap: the last
       // row is full.
+      // The pixel offset counts the headers but not the colour table (54
+      // for a 40-byte header): the pixels follow the table, as declared
+      // by the colours used, or 2^bits of them when that is zero.
+      {"ColourTableLeftOutOfOffset",
+       WithByte(MakeBmp({.bits = 8, .palette = {R, G, B}, .pixels = BmpRows({{0, 1}, {2, 1}})}),
+                10, 54),
+       2, 2, 8, {B, G, R, G}},
+      {"ColourTableLeftOutOfOffsetFullTable",
+       WithByte(WithByte(MakeBmp({.bits = 1, .palette = {K, W}, .pixels = BmpRows({{0x40}, {0x80}})}),
+                         10, 54),
+                46, 0),  // colours used: zero
+       2, 2, 1, {W, K, K, W}},
+      {"ColourTableLeftOutOfOffsetRle8",
+       WithByte(MakeBmp({.width = 2, .height = 1, .bits = 8, .compression = 1, .palette = {K, R},
+                         .pixels = {2, 1, 0, 1}}), 10, 54),
+       2, 1, 8, {R, R}},
+      {"ColourTableLeftOutOfOffsetCore",
+       WithByte(MakeBmp({.height = 1, .bits = 1, .headerSize = 12, .palette = {R, B},
+                         .pixels = {0x40, 0, 0, 0}}), 10, 26),
+       2, 1, 1, {R, B}},
       {"Rle4AbsoluteAndRun",
        MakeBmp({.width = 5, .bits = 4, .compression = 2, .palette = {K, R, G, B},
                 .pixels = {0, 5, 0x31, 0x23, 0x30, 0x00, 0, 0, 5, 0x12}}),
@@ -154,7 +174,15 @@ std::vector<BadCase> BmpBadCases() {
       {"OffsetInsideHeader", WithByte(ok24, 10, 20), ImageError::kCorrupt},
       {"IndexBeyondPalette", MakeBmp({.bits = 8, .palette = {R, G}, .pixels = BmpRows({{0, 1}, {2, 0}})}),
        ImageError::kCorrupt},
-      {"NoRoomForPalette", WithByte(MakeBmp({.bits = 8, .palette = {R, G}, .pixels = Bytes(8)}), 10, 54),
+      // The pixel offset counts the headers but not the colour table, and
+      // the file is too short to hold the pixels after the table.
+      {"ColourTableLeftOutOfOffsetAndNoPixelsAfterIt",
+       WithByte(MakeBmp({.bits = 8, .palette = {R, G}, .pixels = Bytes(5)}), 10, 54),
+       ImageError::kCorrupt},
+      {"ColourTableLeftOutOfOffsetAndCutShort",
+       Cut(WithByte(MakeBmp({.bits = 8, .palette = {R, G}}), 10, 54), 2), ImageError::kCorrupt},
+      {"ColourTableLeftOutOfOffsetLongerThanTheIndices",
+       WithByte(MakeBmp({.bits = 1, .palette = {R, G, B}, .pixels = BmpRows({{0}, {0}})}), 10, 54),
        ImageError::kCorrupt},
       {"PaletteCutShort", Cut(MakeBmp({.bits = 8, .palette = {R, G}}), 6), ImageError::kTruncated},
       {"NonContiguousMask",

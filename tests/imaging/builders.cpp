@@ -2,6 +2,8 @@
 #include "imaging/builders.h"
 #include "imaging/cases.h"
 
+#include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "common/bytes.h"
@@ -157,6 +159,73 @@ std::vector<Rgb> PixelsOf(const Image& img) {
   for (int y = 0; y < img.height; ++y)
     for (int x = 0; x < img.width; ++x) out.push_back(img.at(x, y));
   return out;
+}
+
+namespace {
+
+// The size field of a colour map: 2^(n + 1) entries.
+int GifMapBits(const std::vector<Rgb>& map) {
+  int n = 0;
+  while ((2u << n) < map.size()) ++n;
+  return n;
+}
+
+void GifMap(Out& o, const std::vector<Rgb>& map) {
+  for (std::size_t i = 0; i < (2u << GifMapBits(map)); ++i) {
+    Rgb c = i < map.size() ? map[i] : Rgb{};
+    o.u8(c.r); o.u8(c.g); o.u8(c.b);
+  }
+}
+
+}  // namespace
+
+Bytes MakeGifWithCodes(const GifCodesFixture& s) {
+  Out o;
+  for (char c : std::string_view("GIF89a")) o.u8(c);
+  o.u16(s.width); o.u16(s.height);       // logical screen
+  o.u8(s.globalMap.empty() ? 0 : 0x80 | 0x70 | GifMapBits(s.globalMap));
+  o.u8(0); o.u8(0);                      // background, aspect
+  if (!s.globalMap.empty()) GifMap(o, s.globalMap);
+  if (s.transparent >= 0) {              // graphic control: transparency on
+    o.u8(0x21); o.u8(0xf9); o.u8(4); o.u8(1); o.u16(0); o.u8(s.transparent); o.u8(0);
+  }
+  o.u8(',');
+  o.u16(0); o.u16(0); o.u16(s.width); o.u16(s.height);
+  o.u8((s.localMap.empty() ? 0 : 0x80 | GifMapBits(s.localMap)) | (s.interlaced ? 0x40 : 0));
+  if (!s.localMap.empty()) GifMap(o, s.localMap);
+  o.u8(s.codeSize);
+  // Pack the codes, lowest bit first, at the widths the table gives them.
+  const int clear = 1 << s.codeSize;
+  int width = s.codeSize + 1, next = clear + 2, previous = -1;
+  Bytes packed;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (int code : s.codes) {
+    bits |= static_cast<std::uint32_t>(code) << count;
+    for (count += width; count >= 8; count -= 8, bits >>= 8) packed.push_back(bits & 0xff);
+    if (code == clear) {
+      width = s.codeSize + 1, next = clear + 2, previous = -1;
+    } else if (code != clear + 1) {
+      if (previous >= 0 && next < 4096 && ++next == 1 << width && width < 12) ++width;
+      previous = code;
+    }
+  }
+  if (count > 0) packed.push_back(bits & 0xff);
+  for (std::size_t at = 0; at < packed.size(); at += 255) {
+    std::size_t n = std::min<std::size_t>(255, packed.size() - at);
+    o.u8(static_cast<int>(n));
+    o.b.insert(o.b.end(), packed.begin() + static_cast<std::ptrdiff_t>(at),
+               packed.begin() + static_cast<std::ptrdiff_t>(at + n));
+  }
+  if (s.terminated) { o.u8(0); o.u8(';'); }
+  return o.b;
+}
+
+std::vector<int> GifLiteralCodes(int codeSize, const Bytes& indices) {
+  std::vector<int> codes = {1 << codeSize};
+  codes.insert(codes.end(), indices.begin(), indices.end());
+  codes.push_back((1 << codeSize) + 1);
+  return codes;
 }
 
 }  // namespace lumadex::imaging::testing

@@ -64,6 +64,24 @@ struct TgaFixture {
 };
 Bytes MakeTga(const TgaFixture& s);
 
+// A single-frame GIF whose LZW codes are given one by one, for code sizes
+// that giflib's encoder does not write. Each code is packed at the width a
+// decoder reads it at, which follows the table the codes before it made.
+struct GifCodesFixture {
+  int width = 2;
+  int height = 2;
+  std::vector<Rgb> globalMap = {};  // size a power of two, or empty
+  std::vector<Rgb> localMap = {};
+  bool interlaced = false;
+  int transparent = -1;  // a graphic control extension when not -1
+  int codeSize = 11;     // the minimum code size byte
+  std::vector<int> codes = {};
+  bool terminated = true;  // the zero-length sub-block and the trailer
+};
+Bytes MakeGifWithCodes(const GifCodesFixture& s);
+// A clear code, each index as a code of its own, and the end code.
+std::vector<int> GifLiteralCodes(int codeSize, const Bytes& indices);
+
 // Pixels of a decoded picture, top row first.
 std::vector<Rgb> PixelsOf(const Image& img);
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "imaging/decode_by_content.h"
@@ -278,6 +280,83 @@ TEST(ConformanceUltraHdr, TheCorpusPhotoIsCutBeforeItsPicture) {
   EXPECT_EQ(info->height, 2688);
   EXPECT_EQ(DecodeByContent(data, Limits{}).error(), ImageError::kTruncated);
 }
+
+// Valid files of the corpus that the decoders once refused, each pinned to
+// the picture other readers show, or to the one its values make where no
+// reader here shows it. The manifest gives them no verdict, so the corpus
+// test above would let a refusal by.
+struct Reopened {
+  const char* path;
+  const char* fault;  // what made them refused
+  int width, height;
+  const char* samePictureAs;  // a corpus file with the same picture, or null
+  std::uint64_t hash;         // else FNV-1a of the RGB bytes, top row first, or 0
+  std::vector<std::pair<std::pair<int, int>, Rgb>> samples;
+};
+
+std::uint64_t RgbHash(const Image& img) {
+  std::uint64_t h = 0xcbf29ce484222325u;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x) {
+      Rgb c = img.at(x, y);
+      for (std::uint8_t v : {c.r, c.g, c.b}) h = (h ^ v) * 0x100000001b3u;
+    }
+  return h;
+}
+
+class ConformanceReopened : public ::testing::TestWithParam<Reopened> {};
+
+TEST_P(ConformanceReopened, ShowsWhatOtherReadersShow) {
+  if (!fs::is_directory(kCorpus))
+    GTEST_SKIP() << "no conformance corpus at " << kCorpus.string();
+  const Reopened& c = GetParam();
+  auto r = DecodeByContent(ReadFile(kCorpus / c.path), Limits{});
+  ASSERT_TRUE(r.ok()) << c.path << " (" << c.fault << "): " << r.errorNumber();
+  ASSERT_EQ(r->width, c.width);
+  ASSERT_EQ(r->height, c.height);
+  if (c.samePictureAs) {
+    auto want = DecodeByContent(ReadFile(kCorpus / c.samePictureAs), Limits{});
+    ASSERT_TRUE(want.ok());
+    EXPECT_EQ(Difference(r.value(), want.value(), 0), "");
+  }
+  if (c.hash) EXPECT_EQ(RgbHash(r.value()), c.hash);
+  for (const auto& [at, rgb] : c.samples) {
+    Rgb got = r->at(at.first, at.second);
+    EXPECT_TRUE(got.r == rgb.r && got.g == rgb.g && got.b == rgb.b)
+        << "(" << at.first << "," << at.second << "): " << int(got.r) << "," << int(got.g) << ","
+        << int(got.b);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pillow, ConformanceReopened,
+    ::testing::Values(
+        // bmpsuite's pal8.bmp with its pixel offset set to 54, the end of
+        // the headers (the colour table of 252 colours lies between), and
+        // the last row's padding byte cut off.
+        Reopened{"pillow/mmap_error.bmp", "offset leaves out the colour table", 127, 64,
+                 "bmpsuite/g/pal8.bmp", 0, {}},
+        // A frame whose LZW codes start at 12 bits (minimum code size 11);
+        // the hash is of the picture netpbm's giftopnm writes for it.
+        Reopened{"pillow/issue_2811.gif", "minimum code size 11", 100, 100, nullptr,
+                 0xb5c37a679993d76du,
+                 {{{0, 0}, Rgb{56, 56, 56}}, {{80, 70}, Rgb{232, 232, 232}},
+                  {{99, 99}, Rgb{168, 168, 184}}}},
+        // A grey ramp from 65535 down to 0 in signed 32-bit samples: white
+        // at the top, black at the bottom (netpbm's tifftopnm refuses
+        // 32-bit samples).
+        Reopened{"pillow/16_bit_binary_pgm.tiff", "signed 32-bit grey samples", 20, 100, nullptr,
+                 0,
+                 {{{0, 0}, Rgb{255, 255, 255}},
+                  {{19, 10}, Rgb{229, 229, 229}},  // 58915 of 65535
+                  {{5, 50}, Rgb{126, 126, 126}},   // 32437
+                  {{0, 99}, Rgb{0, 0, 0}}}}),
+    [](const auto& i) {
+      std::string n = fs::path(i.param.path).stem().string();
+      for (char& ch : n)
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      return n;
+    });
 
 }  // namespace
 }  // namespace lumadex::imaging

@@ -262,6 +262,18 @@ Bytes HostBytes(std::initializer_list<std::uint16_t> samples) {
   return b;
 }
 
+Bytes HostBytes(std::initializer_list<std::int16_t> samples) {
+  Bytes b(samples.size() * 2);
+  std::memcpy(b.data(), std::data(samples), b.size());
+  return b;
+}
+
+Bytes HostBytes(std::initializer_list<std::int32_t> samples) {
+  Bytes b(samples.size() * 4);
+  std::memcpy(b.data(), std::data(samples), b.size());
+  return b;
+}
+
 Bytes HostBytes(std::initializer_list<float> samples) {
   Bytes b(samples.size() * 4);
   std::memcpy(b.data(), std::data(samples), b.size());

@@ -82,13 +82,16 @@ struct TiffFixture {
   std::vector<Rgb> colorMap = {};
   Bytes data = {};       // samples as stored (wider ones in host order), rows top first, packed
   bool associated = false;  // the alpha is associated (colours premultiplied)
-  int sampleFormat = 1;     // 1 unsigned integer, 3 floating point
+  int sampleFormat = 1;     // 1 unsigned integer, 2 signed integer, 3 floating point
   bool planes = false;      // one plane per sample (data still given pixel by pixel)
   Bytes icc = {};           // an ICC profile tag when not empty
 };
 Bytes MakeTiff(const TiffFixture& s);
-// Samples of 16 bits or floating point as host-order bytes, for TiffFixture::data.
+// Samples of 16 bits, signed 16 or 32 bits, or floating point as host-order
+// bytes, for TiffFixture::data.
 Bytes HostBytes(std::initializer_list<std::uint16_t> samples);
+Bytes HostBytes(std::initializer_list<std::int16_t> samples);
+Bytes HostBytes(std::initializer_list<std::int32_t> samples);
 Bytes HostBytes(std::initializer_list<float> samples);
 
 // A copy of a little-endian TIFF with a SHORT or LONG field of its first

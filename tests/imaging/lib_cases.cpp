@@ -180,15 +180,42 @@ Bytes NoColourMapGif() {
 
 }  // namespace
 
+namespace {
+
+// The rows of a picture in a GIF's interlaced order.
+Bytes InterlacedOrder(const Bytes& indices, int width, int height) {
+  Bytes out;
+  static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (int y = kStart[pass]; y < height; y += kStep[pass])
+      out.insert(out.end(), indices.begin() + y * width, indices.begin() + (y + 1) * width);
+  return out;
+}
+
+std::vector<Rgb> Transparent(std::vector<Rgb> pixels, Rgb c) {
+  for (Rgb& p : pixels)
+    if (p == c) p = kBox;
+  return pixels;
+}
+
+}  // namespace
+
 std::vector<GoodCase> GifGoodCases() {
-  Bytes tallIndices;
-  std::vector<Rgb> tallPixels;
+  Bytes tallIndices, squareIndices;
+  std::vector<Rgb> tallPixels, squarePixels;
   const std::vector<Rgb> map = {R, G, B, W};
   for (int y = 0; y < 10; ++y) {
     for (int x = 0; x < 2; ++x) {
       auto i = static_cast<std::uint8_t>((y + x) % 4);
       tallIndices.push_back(i);
       tallPixels.push_back(map[i]);
+    }
+  }
+  for (int y = 0; y < 64; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      auto i = static_cast<std::uint8_t>((x / 3 + y) % 4);
+      squareIndices.push_back(i);
+      squarePixels.push_back(map[i]);
     }
   }
   return {
@@ -211,6 +238,27 @@ std::vector<GoodCase> GifGoodCases() {
        1, 1, 2, {R}},
       {"NoColourMapReadsGreyLevels", NoColourMapGif(), 2, 2, 8,
        {K, Rgb{1, 1, 1}, Rgb{2, 2, 2}, Rgb{3, 3, 3}}},
+      // Minimum code sizes of 9 to 11 bits, which giflib does not read.
+      {"WideCodesElevenBits",
+       MakeGifWithCodes({.globalMap = map, .codes = GifLiteralCodes(11, {0, 1, 2, 3})}),
+       2, 2, 2, {R, G, B, W}},
+      // Codes of the table: 514 is "0 1"; 516 is the entry being made
+      // ("0 1" then its own first index); then a clear code.
+      {"WideCodesWithTableEntries",
+       MakeGifWithCodes({.width = 8, .height = 1, .globalMap = map, .codeSize = 9,
+                         .codes = {512, 0, 1, 514, 516, 512, 3, 513}}),
+       8, 1, 2, {R, G, R, G, R, G, R, W}},
+      {"WideCodesInterlacedLocalMapTransparent",
+       MakeGifWithCodes({.height = 10, .globalMap = {K, K}, .localMap = map, .interlaced = true,
+                         .transparent = 1, .codeSize = 10,
+                         .codes = GifLiteralCodes(10, InterlacedOrder(tallIndices, 2, 10))}),
+       2, 10, 2, Transparent(tallPixels, G)},
+      // 4096 single-index codes: the codes widen to 12 bits and the table
+      // fills up after 3582 of them.
+      {"WideCodesFillTheTable",
+       MakeGifWithCodes({.width = 64, .height = 64, .globalMap = map, .codeSize = 9,
+                         .codes = GifLiteralCodes(9, squareIndices)}),
+       64, 64, 2, squarePixels},
   };
 }
 
@@ -237,6 +285,30 @@ std::vector<BadCase> GifBadCases() {
       {"TooShortForItsSize", huge, ImageError::kTruncated},
       {"WiderThanLimit", gif, ImageError::kBadSize, Limits{.maxWidth = 1}},
       {"OverPixelBudget", gif, ImageError::kNoMemory, Limits{.maxPixels = 3}},
+      // Frames with 9- to 11-bit codes.
+      {"WideCodeNotInTheTable",
+       MakeGifWithCodes({.globalMap = map, .codeSize = 10, .codes = {1024, 0, 1027, 1025}}),
+       ImageError::kCorrupt},
+      {"WideCodeEntryRightAfterClear",
+       MakeGifWithCodes({.globalMap = map, .codeSize = 10, .codes = {1024, 1026, 1025}}),
+       ImageError::kCorrupt},
+      {"WideCodeIndexPast255",
+       MakeGifWithCodes({.globalMap = map, .codes = {2048, 0, 1, 2, 300, 2049}}),
+       ImageError::kCorrupt},
+      {"WideCodeIndexBeyondMap",
+       MakeGifWithCodes({.globalMap = map, .codes = GifLiteralCodes(11, {0, 1, 2, 4})}),
+       ImageError::kCorrupt},
+      {"WideCodeEndCodeEarly",
+       MakeGifWithCodes({.globalMap = map, .codes = GifLiteralCodes(11, {0, 1, 2})}),
+       ImageError::kTruncated},
+      {"WideCodeDataStopsEarly",
+       MakeGifWithCodes({.globalMap = map, .codes = {2048, 0, 1, 2}}), ImageError::kCorrupt},
+      {"WideCodeFileCut",
+       MakeGifWithCodes({.globalMap = map, .codes = {2048, 0, 1, 2}, .terminated = false}),
+       ImageError::kTruncated},
+      {"CodeSizeTwelve",
+       MakeGifWithCodes({.globalMap = map, .codeSize = 12, .codes = {4096, 0, 1, 2, 3, 4097}}),
+       ImageError::kCorrupt},
   };
 }
 
@@ -306,6 +378,30 @@ std::vector<GoodCase> TiffGoodCases() {
        MakeTiff({.height = 1, .samples = 1, .bits = 32, .photometric = 1,
                  .data = HostBytes({0.5f, 2.0f}), .sampleFormat = 3}),  // above 1 is white
        2, 1, 32, {Rgb{128, 128, 128}, W}},
+      // Signed samples: the lower of zero and the lowest value is black, the
+      // highest white.
+      {"GreySigned32HoldingSixteenBits",
+       MakeTiff({.width = 3, .height = 1, .samples = 1, .bits = 32, .photometric = 1,
+                 .data = HostBytes({0, 13107, 65535}), .sampleFormat = 2}),
+       3, 1, 32, {K, Rgb{51, 51, 51}, W}},
+      {"GreySigned16BelowZero",
+       MakeTiff({.width = 3, .height = 1, .samples = 1, .bits = 16, .photometric = 1,
+                 .data = HostBytes({std::int16_t{-1000}, std::int16_t{0}, std::int16_t{1000}}),
+                 .sampleFormat = 2}),
+       3, 1, 16, {K, Rgb{128, 128, 128}, W}},
+      {"GreySigned8MinIsWhite",
+       MakeTiff({.height = 1, .samples = 1, .photometric = 0, .data = {0, 100}, .sampleFormat = 2}),
+       2, 1, 8, {W, K}},
+      {"GreySignedAllZeroIsBlack",
+       MakeTiff({.height = 1, .samples = 1, .bits = 16, .photometric = 1,
+                 .data = HostBytes({std::int16_t{0}, std::int16_t{0}}), .sampleFormat = 2}),
+       2, 1, 16, {K, K}},
+      {"RgbSigned16SharesOneRange",
+       MakeTiff({.height = 1, .bits = 16,
+                 .data = HostBytes({std::int16_t{0}, std::int16_t{0}, std::int16_t{0},
+                                    std::int16_t{400}, std::int16_t{200}, std::int16_t{0}}),
+                 .sampleFormat = 2}),
+       2, 1, 48, {K, Rgb{255, 128, 0}}},
       {"Cmyk16",
        MakeTiff({.height = 1, .samples = 4, .bits = 16, .photometric = 5,
                  .data = HostBytes({std::uint16_t{0xffff}, std::uint16_t{0}, std::uint16_t{0},
