@@ -4,8 +4,14 @@
 // it go (five seconds at most), as a single-call decoder works on a large
 // picture, and then gives an 8 x 8 grey picture. It takes no notice of the
 // decode's progress or stop, as the libraries' one-call decoders do not.
-// The test reaches its controls through the same module the program opened.
+// A test in the same process reaches its controls through the module the
+// program opened; one that runs the program names a file that the decode
+// makes when it begins.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <mutex>
 
@@ -26,6 +32,11 @@ bool gReleased = false;
 InfoResult Info(std::span<const std::uint8_t>, const Limits&) { return ImageInfo{kSide, kSide, 24}; }
 
 DecodeResult Decode(std::span<const std::uint8_t>, const Limits&, const DecodeProgress&) {
+  // A test that runs the real program learns of the decode from a file.
+  if (const char* mark = std::getenv("LUMADEX_TEST_STAND_IN_MARK"); mark && *mark) {
+    const int fd = ::open(mark, O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+  }
   std::unique_lock lock(gMutex);
   ++gEntered;
   gChanged.notify_all();
