@@ -109,6 +109,12 @@ std::span<const CodecModuleId> AllCodecModules() { return kIds; }
 
 const char* CodecModuleName(CodecModuleId id) { return kNames[static_cast<std::size_t>(id)]; }
 
+std::optional<CodecModuleId> CodecModuleOfFormat(std::string_view name) {
+  for (CodecModuleId id : kIds)
+    if (id != CodecModuleId::kColour && name == CodecModuleName(id)) return id;
+  return std::nullopt;
+}
+
 std::string CodecModuleFileName(CodecModuleId id) {
   return std::string("liblumadex-codec-") + CodecModuleName(id) + ".so";
 }

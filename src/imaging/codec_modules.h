@@ -8,8 +8,10 @@
 // version of the program is refused and never retried.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "imaging/codec_module.h"
@@ -23,6 +25,10 @@ std::span<const CodecModuleId> AllCodecModules();
 
 // The module's short name, "tiff" ... "colour".
 const char* CodecModuleName(CodecModuleId id);
+
+// The decoder module of a format, by the format's short name ("avif");
+// nothing for a format the program decodes itself.
+std::optional<CodecModuleId> CodecModuleOfFormat(std::string_view name);
 
 // The folder the modules are read from: $LUMADEX32_MODULE_DIR when set;
 // else the installed folder beside the program (<prefix>/lib/lumadex32/modules

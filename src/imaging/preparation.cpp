@@ -16,8 +16,10 @@
 
 #include "common/regular_file.h"
 #include "common/text.h"
+#include "imaging/codec_modules.h"
 #include "imaging/color_reduce.h"
 #include "imaging/decode_by_content.h"
+#include "imaging/decode_worker.h"
 #include "imaging/display_colors.h"
 #include "imaging/gamma.h"
 #include "imaging/ico.h"
@@ -168,6 +170,32 @@ DecodeResult decodeBesideFit(PrepareContext& ctx, std::span<const std::uint8_t> 
   return std::move(*decoded);
 }
 
+// The decoder of a picture that a codec module decodes, with its module
+// opened here: the module and its libraries are loaded by this thread,
+// before a decode of theirs can be left running on another. Null for the
+// program's own formats.
+const ContentDecoder* moduleDecoderFor(std::span<const std::uint8_t> bytes) {
+  const ContentDecoder* d = FindContentDecoder(bytes, IcoContentDecoders());
+  if (!d) return nullptr;
+  std::optional<CodecModuleId> module = CodecModuleOfFormat(d->name);
+  if (!module) return nullptr;
+  LoadCodecModule(*module);
+  return d;
+}
+
+// A codec module's decode, on a thread of its own while this one runs the
+// events: most of those decoders work in one call that reports nothing
+// until the picture is done. A stop raised by the events returns at once;
+// the decode then ends on its own, holding the file's bytes itself.
+DecodeResult decodeOffEvents(PrepareContext& ctx, const FileRead& file, const ContentDecoder& decoder) {
+  auto decode = [storage = file.storage, bytes = file.bytes, limits = DecodeLimits(ctx),
+                 run = decoder.decode](const DecodeProgress& progress) { return run(bytes, limits, progress); };
+  return DecodeOnWorker(std::move(decode), [&ctx] {
+    if (ctx.processEvents) ctx.processEvents();
+    return !ctx.work.stopRequested;
+  }, kCallbackLines);
+}
+
 LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format,
                      const std::function<std::optional<JpegTarget>(int, int)>& scaleFor,
                      const FitFor& fitFor = {}, std::optional<Image>* fitted = nullptr) {
@@ -190,7 +218,9 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
     return {false, file.error};
   }
   if (file.error != 0) return {false, file.error};
-  const bool callbacks = withCallbacks(format);
+  // Off the events only where there are events to run.
+  const ContentDecoder* offEvents = ctx.processEvents ? moduleDecoderFor(file.bytes) : nullptr;
+  const bool callbacks = withCallbacks(format) || offEvents;
   DecodeProgress progress = callbacks ? progressFor(ctx) : DecodeProgress{};
   if (callbacks) {
     ctx.env.loading = true;
@@ -204,6 +234,7 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
       if (auto target = scaleFor(info->width, info->height))
         return decodeBesideFit(ctx, file.bytes, *target, info->width, info->height, fitFor, *fitted);
     }
+    if (offEvents) return decodeOffEvents(ctx, file, *offEvents);
     return decodeBytes(file.bytes, DecodeLimits(ctx), progress, scaleFor);
   }();
   w.repaintHeld = true;

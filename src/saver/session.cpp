@@ -92,6 +92,7 @@ void Session::firstImage() {
       // broke it off): the next change moves on from it.
       view_.present(false);
       startChangeTimer();
+      closeHeldOff();
       return;
     }
   }
@@ -125,6 +126,10 @@ bool Session::loadWallpaperFirst(MonitorWork& primary) {
   primary.entry = q.entry;
   primary.slot = 0;
   return true;
+}
+
+void Session::closeHeldOff() {
+  if (work_.stopRequested && work_.saverWindowLoaded && !unloaded_ && closeTries_ > 0) view_.requestClose();
 }
 
 bool Session::prepareFor(MonitorWork& m, int slot) {
@@ -228,6 +233,7 @@ bool Session::changeNow(ChangeStep step) {
     if (checkingPassword_) clearPrepared();
     startChangeTimer();
     if (relayoutPending_) monitorsChanged();
+    closeHeldOff();
     return true;
   }
   tickCount_ = 0;

@@ -128,6 +128,10 @@ class Session {
   void stepNow(ChangeStep step);
   void resumeAfterRefusal(bool swallowNext);
   bool readyToClose();
+  // A close that input asked for while pictures were being prepared waited
+  // for the preparation; once input has broken it off, the close is done
+  // at once instead of at the next retry tick.
+  void closeHeldOff();
   bool busy() const { return painting_ || changeUnderway_ || choosing_; }
 
   SessionServices svc_;

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "common/text.h"
+#include "imaging/decode_worker.h"
 #include "imaging/errors.h"
 #include "imaging/lib_builders.h"
 #include "imaging/modern_builders.h"
@@ -506,6 +507,51 @@ TEST_F(PreparationTest, AFifoInPlaceOfAPictureIsAReadErrorInEveryLoad) {
   }
   EXPECT_EQ(work.callbackDepth, 0);
   EXPECT_FALSE(work.preparing);
+}
+
+// The formats of the codec modules are decoded on a thread of their own
+// while events run: the picture, its file size and the flags after the
+// load are those of the plain decode on the calling thread.
+TEST_F(PreparationTest, AModulePictureDecodedBesideTheEventsIsThePlainDecodesPicture) {
+  testing::ModernFixture still;
+  still.width = 40;
+  still.height = 30;
+  still.pixels = testing::TestPattern(40, 30, 8, false, false);
+  testing::ModernFixture animated = still;
+  animated.frames = 2;
+  testing::TiffFixture tiff{.width = 3, .height = 2, .data = testing::Bytes{10, 20, 30, 40, 50, 60, 70, 80, 90, 100, 110, 120,
+                                                                   130, 140, 150, 160, 170, 180}};
+  struct Row {
+    const char* name;
+    testing::Bytes file;
+    int format;
+  };
+  const Row rows[] = {{"still.webp", testing::MakeWebp(still), kFormatWebp},
+                      {"animated.webp", testing::MakeWebp(animated), kFormatWebp},
+                      {"picture.avif", testing::MakeAvif(still), kFormatAvif},
+                      {"picture.heic", testing::MakeHeif(still), kFormatHeif},
+                      {"picture.jxl", testing::MakeJxl(still), kFormatJxl},
+                      {"picture.tif", testing::MakeTiff(tiff), kFormatTif}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    queue::test::writeFile(world.dir / row.name, row.file);
+    PrepareContext c = ctx();
+    Picbuf plain;
+    ASSERT_EQ(LoadImageDirect(c, plain, world.dir / row.name, row.format), 0);
+    working.clear();
+    LoadOutcome o = LoadImageFile(c, working, world.dir / row.name, row.format);
+    ASSERT_TRUE(o.loaded) << o.error;
+    ASSERT_EQ(working.contents(), 1);
+    EXPECT_EQ(working.picture().width, plain.picture().width);
+    EXPECT_EQ(working.picture().height, plain.picture().height);
+    EXPECT_EQ(working.picture().colorDepth, plain.picture().colorDepth);
+    EXPECT_EQ(working.picture().pixels, plain.picture().pixels);
+    EXPECT_EQ(working.fileWidth(), plain.fileWidth());
+    EXPECT_EQ(working.fileHeight(), plain.fileHeight());
+    EXPECT_EQ(work.callbackDepth, 0);
+    EXPECT_FALSE(world.env.loading);
+  }
+  EXPECT_EQ(AbandonedDecodesRunning(), 0);
 }
 
 // On this 640 x 480 screen a JPEG XL picture of 8000 x 8000 would cost far

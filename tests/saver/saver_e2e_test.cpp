@@ -203,6 +203,35 @@ TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
   EXPECT_TRUE(endsWithin(5s));
 }
 
+// The first picture's decoder is a stand-in AVIF module that works for
+// five seconds in one call: a key while it works ends the saver at once,
+// long before the decoder is done.
+TEST_F(SaverE2E, AKeyDuringALongSingleCallDecodeEndsTheSaverAtOnce) {
+  Environment env;
+  env.windowsDirectory = dir.path();
+  env.queueFilePath = dir.file("slow.qu2");
+  queue::QueueState state;
+  platform::ScriptedDialogs boxes;
+  queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
+  ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
+  const char ftyp[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0,
+                       'a', 'v', 'i', 'f', 'm', 'i', 'f', '1'};
+  lumadex::testing::WriteText(dir.file("large.avif"), std::string(ftyp, sizeof ftyp));
+  queue::SplitPath(dir.file("large.avif"), state.pathParts);
+  ASSERT_EQ(queue::AddImage(ctx), -1);
+  set("QueueName", env.queueFilePath);
+  const std::string mark = dir.file("decoding");
+  extraEnv_ = {{"LUMADEX32_MODULE_DIR", LUMADEX_STAND_IN_MODULE_DIR}, {"LUMADEX_TEST_STAND_IN_MARK", mark}};
+  start();
+  ASSERT_TRUE(Within(20s, [&] { return std::filesystem::exists(mark) || !running(); }))
+      << lumadex::testing::ReadText(dir.file("saver.log"));
+  ASSERT_TRUE(running()) << lumadex::testing::ReadText(dir.file("saver.log"));
+  const auto keyAt = std::chrono::steady_clock::now();
+  xp->key('a');
+  ASSERT_TRUE(endsWithin(3s)) << "the saver waited for the decoder";
+  EXPECT_LT(std::chrono::steady_clock::now() - keyAt, 1500ms);
+}
+
 TEST_F(SaverE2E, EighthMouseMoveEndsTheSessionAtSensitivitySix) {
   set("SCTime", "20");
   set("EnterTimer", "Off");
