@@ -178,8 +178,10 @@ void SaverWindow::frameStep() {
   for (auto& m : monitors_) {
     if (!m->animating || m->transition.done()) continue;
     qvo::StepResult r = m->transition.step();
-    if (!r.dirty.empty()) {
-      QRectF dirty(r.dirty.x / m->ratio, r.dirty.y / m->ratio, r.dirty.w / m->ratio, r.dirty.h / m->ratio);
+    // Each changed piece on its own: the backing store puts only these to
+    // the screen, not the box around them.
+    for (const qvo::Rect& d : r.parts) {
+      QRectF dirty(d.x / m->ratio, d.y / m->ratio, d.w / m->ratio, d.h / m->ratio);
       update(dirty.toAlignedRect().translated(m->area.topLeft()));
     }
     if (!r.done) {
