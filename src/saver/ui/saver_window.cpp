@@ -119,13 +119,17 @@ void SaverWindow::releaseInput() {
 }
 
 void SaverWindow::present(bool raiseIt) {
+  // A window that shows already shows its kept images: repainting all of it
+  // here would put a whole screen to the display just before the first
+  // picture's frame (4K: 33 MB). A window being shown is painted when exposed.
+  const bool shownAlready = isVisible();
   show();
   if (raiseIt) {
     raise();
     activateWindow();
   }
   grabInput();
-  update();
+  if (!shownAlready) update();
 }
 
 void SaverWindow::relayout() {
