@@ -63,8 +63,8 @@ class Probe {
     if (c_) xcb_disconnect(c_);
   }
   bool ok() const { return c_ != nullptr; }
-  // True when most of a 16 x 16 block at the centre is neither black nor
-  // the backdrop's colour: the picture is on the screen.
+  // True when most of a 16 x 16 block at the centre is not black (the
+  // backdrop's colour, which the cases set): the picture is on the screen.
   bool pictureShown() {
     constexpr int kSide = 16;
     const int x = s_->width_in_pixels / 2 - kSide / 2, y = s_->height_in_pixels / 2 - kSide / 2;
@@ -165,6 +165,10 @@ int main(int argc, char** argv) {
       Tool(home, "settings set EffectNumber 0");
       Tool(home, "settings set ChangeEffect ''");
       Tool(home, "settings set EnterImage Next");
+      // A black backdrop: the probe takes anything else at the centre for
+      // the picture, and the desktop colour (silver where no profile sets
+      // one) would count as shown before the picture is.
+      Tool(home, "settings set Background Black");
       Probe probe(server.display());
       if (!probe.ok()) return 1;
       const std::string marksPath = home.dir + "/marks";

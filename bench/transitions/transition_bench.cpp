@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times every transition end to end, the way the saver gets a frame to the
 // screen: the step paints into the screen-sized target, the rectangle it
-// changed is copied into a shared-memory image and put to a full-screen
+// changed (piece by piece) is copied into a shared-memory image and put to a full-screen
 // window on an X server of this program's own, and the frame counts as shown
 // once the server has answered a request sent after it (so it has drawn the
 // frame). Per effect and screen size: frames, the median and 95th-percentile
@@ -167,15 +167,15 @@ int main(int argc, char** argv) {
           while (!t.done()) {
             const auto f0 = Clock::now();
             const StepResult r = t.step();
-            if (r.dirty.w > 0 && r.dirty.h > 0) {
-              // The changed rectangle into the shared image, as the window's
-              // paint copies it into its backing store, and on to the server.
-              for (int y = r.dirty.y; y < r.dirty.y + r.dirty.h; ++y)
-                std::memcpy(screen.pixels() + static_cast<size_t>(y) * W + r.dirty.x,
-                            target.data() + static_cast<size_t>(y) * W + r.dirty.x,
-                            static_cast<size_t>(r.dirty.w) * sizeof(Pixel));
-              screen.put(r.dirty);
-              sent += static_cast<double>(r.dirty.w) * r.dirty.h / (static_cast<double>(W) * H);
+            // Each changed rectangle into the shared image, as the window's
+            // paint copies it into its backing store, and on to the server.
+            for (const Rect& d : r.parts) {
+              for (int y = d.y; y < d.y + d.h; ++y)
+                std::memcpy(screen.pixels() + static_cast<size_t>(y) * W + d.x,
+                            target.data() + static_cast<size_t>(y) * W + d.x,
+                            static_cast<size_t>(d.w) * sizeof(Pixel));
+              screen.put(d);
+              sent += static_cast<double>(d.w) * d.h / (static_cast<double>(W) * H);
             }
             screen.sync();
             frames.push_back(Ms(Clock::now() - f0));

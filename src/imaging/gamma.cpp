@@ -30,19 +30,23 @@ std::array<std::uint8_t, 256> GammaCurve(double argument) {
   return curve;
 }
 
-Image Gamma(const Image& picture, double argument) {
-  if (argument == 5.0) return picture;
+void ApplyGamma(Image& picture, double argument) {
+  if (argument == 5.0) return;
   const std::array<std::uint8_t, 256> curve = GammaCurve(argument);
-  Image out = picture;
-  const std::size_t n = std::min(out.pixels.size(),
-                                 out.stride() * static_cast<std::size_t>(std::max(out.height, 0)));
-  std::uint8_t* p = out.pixels.data();
+  const std::size_t n = std::min(picture.pixels.size(),
+                                 picture.stride() * static_cast<std::size_t>(std::max(picture.height, 0)));
+  std::uint8_t* p = picture.pixels.data();
   for (std::size_t i = 0; i + 3 < n; i += 4) {
     p[i] = curve[p[i]];
     p[i + 1] = curve[p[i + 1]];
     p[i + 2] = curve[p[i + 2]];
   }
-  for (Rgb& c : out.palette) c = Rgb{curve[c.r], curve[c.g], curve[c.b]};
+  for (Rgb& c : picture.palette) c = Rgb{curve[c.r], curve[c.g], curve[c.b]};
+}
+
+Image Gamma(const Image& picture, double argument) {
+  Image out = picture;
+  ApplyGamma(out, argument);
   return out;
 }
 

@@ -35,5 +35,8 @@ std::array<std::uint8_t, 256> GammaCurve(double argument);
 // The picture with the curve applied to each channel of every pixel and of
 // its palette. Argument 5 returns it unchanged.
 Image Gamma(const Image& picture, double argument);
+// The same in the picture's own buffer: the saver corrects a prepared
+// picture, which may be as large as the screen, without a second one.
+void ApplyGamma(Image& picture, double argument);
 
 }  // namespace lumadex::imaging

@@ -579,8 +579,7 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
 
     if (auto arg = QueueGammaArgument(q.header.gammaCorrect, ctx.settings.gammaCorrection);
         arg && ctx.working.contents() == 1) {
-      Image corrected = Gamma(ctx.working.picture(), *arg);
-      ctx.working.picture() = std::move(corrected);
+      ApplyGamma(ctx.working.picture(), *arg);
     }
     if (w.stopRequested || w.preparationAborted) return clearAndFail();  // the session is ending
     letEventsRun(ctx);

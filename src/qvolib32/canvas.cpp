@@ -40,7 +40,7 @@ Canvas::Canvas(TargetSurface target, SourcePicture source, const Placement& p)
 void Canvas::reveal(const Rect& r) {
   const Rect c = intersect(r, area_);
   if (c.empty()) return;
-  dirty_ = unite(dirty_, c);
+  dirty_.add(c);
 
   // Columns of c that the picture covers; outside them the background shows.
   const int px0 = std::max(c.x, picture_.x);
@@ -59,9 +59,9 @@ void Canvas::reveal(const Rect& r) {
   }
 }
 
-Rect Canvas::takeDirty() {
-  Rect d = dirty_;
-  dirty_ = {};
+DirtyParts Canvas::takeDirty() {
+  DirtyParts d = dirty_;
+  dirty_.clear();
   return d;
 }
 

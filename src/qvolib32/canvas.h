@@ -38,8 +38,8 @@ class Canvas {
   // Writes the finished frame's pixels of r (cut to the area) into the target.
   void reveal(const Rect& r);
 
-  // The bounding box of what reveal() wrote since the last take; resets it.
-  Rect takeDirty();
+  // What reveal() wrote since the last take, as a few rectangles; resets it.
+  DirtyParts takeDirty();
 
  private:
   TargetSurface target_;
@@ -48,7 +48,7 @@ class Canvas {
   Rect picture_;
   int sourceX_ = 0, sourceY_ = 0;  // source pixel shown at picture_'s corner
   Pixel background_ = 0;
-  Rect dirty_;
+  DirtyParts dirty_;
 };
 
 }  // namespace lumadex::qvo

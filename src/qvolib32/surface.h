@@ -55,6 +55,32 @@ constexpr Rect unite(const Rect& a, const Rect& b) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+// What a frame changed, as a few rectangles: a frame that reveals strips far
+// apart (both edges of a centre-in wipe) names each strip rather than the
+// box around them, so the window sends only what changed. Pieces that meet
+// edge to edge become one; past kMax, the two whose merge adds the least
+// area are merged; and when the pieces together would be as large as the
+// box around them, they become that box. Every pixel added lies in a part.
+class DirtyParts {
+ public:
+  static constexpr int kMax = 8;
+
+  void add(const Rect& r);
+  void clear() { count_ = 0; }
+  bool empty() const { return count_ == 0; }
+  int size() const { return count_; }
+  const Rect* begin() const { return rects_; }
+  const Rect* end() const { return rects_ + count_; }
+  // The box around every part (empty when there is none).
+  Rect bounds() const;
+
+ private:
+  void removeAt(int i);
+
+  Rect rects_[kMax + 1] = {};
+  int count_ = 0;
+};
+
 // The painters' "device context": the target's kept image, which they paint
 // into and which holds the finished picture afterwards. Stride is in pixels
 // and is at least the width.

@@ -33,10 +33,11 @@ Transition::Transition(Canvas canvas, std::unique_ptr<Effect> effect)
 int Transition::frameCount() const { return effect_ ? effect_->frameCount() : 0; }
 
 StepResult Transition::step() {
-  if (done()) return {{}, true, 0};
+  if (done()) return {{}, true, 0, {}};
   ++frame_;
   effect_->paintFrame(frame_, canvas_);
-  return {canvas_.takeDirty(), done(), done() ? 0 : kFrameIntervalMicros};
+  const DirtyParts parts = canvas_.takeDirty();
+  return {parts.bounds(), done(), done() ? 0 : kFrameIntervalMicros, parts};
 }
 
 int runToEnd(Transition& transition, FrameSink& sink) {

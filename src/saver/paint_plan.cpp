@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "imaging/color_reduce.h"
 #include "imaging/palettes.h"
@@ -37,9 +38,13 @@ imaging::Image TiledCanvas(const imaging::Image& tile, Int16 areaWidth, Int16 ar
   return canvas;
 }
 
-PaintPlan PlanPaint(const imaging::Image& prepared, const queue::QueueEntry& entry, const queue::QueueHeader& header,
-                    const settings::SettingsValues& s, Int16 areaWidth, Int16 areaHeight, const UnitRandom& random,
-                    std::uint32_t seed, Int16 displayDepth) {
+namespace {
+
+// Plans the painting of `prepared`; `owned`, when given, is `prepared` itself
+// and may be taken over.
+PaintPlan planPaint(const imaging::Image& prepared, imaging::Image* owned, const queue::QueueEntry& entry,
+                    const queue::QueueHeader& header, const settings::SettingsValues& s, Int16 areaWidth,
+                    Int16 areaHeight, const UnitRandom& random, std::uint32_t seed, Int16 displayDepth) {
   PaintPlan plan;
   plan.effect = chooseEffect(s.effectList, s.effectCount, random);
   const imaging::Image* picture = &prepared;
@@ -57,6 +62,8 @@ PaintPlan PlanPaint(const imaging::Image& prepared, const queue::QueueEntry& ent
     x = layout.originX;
     y = layout.originY;
     plan.picture = TiledCanvas(*picture, areaWidth, areaHeight, x, y);
+  } else if (owned && picture == owned) {
+    plan.picture = std::exchange(*owned, imaging::Image{});
   } else {
     plan.picture = *picture;
   }
@@ -74,6 +81,20 @@ PaintPlan PlanPaint(const imaging::Image& prepared, const queue::QueueEntry& ent
   plan.args = painterArgs(plan.effect, call, seed);
   plan.sound = soundToPlay(entry.soundChoice, entry.soundFile, header.defaultSoundOff, s.defaultSoundFile, s.paintTarget);
   return plan;
+}
+
+}  // namespace
+
+PaintPlan PlanPaint(const imaging::Image& prepared, const queue::QueueEntry& entry, const queue::QueueHeader& header,
+                    const settings::SettingsValues& s, Int16 areaWidth, Int16 areaHeight, const UnitRandom& random,
+                    std::uint32_t seed, Int16 displayDepth) {
+  return planPaint(prepared, nullptr, entry, header, s, areaWidth, areaHeight, random, seed, displayDepth);
+}
+
+PaintPlan PlanPaint(imaging::Image&& prepared, const queue::QueueEntry& entry, const queue::QueueHeader& header,
+                    const settings::SettingsValues& s, Int16 areaWidth, Int16 areaHeight, const UnitRandom& random,
+                    std::uint32_t seed, Int16 displayDepth) {
+  return planPaint(prepared, &prepared, entry, header, s, areaWidth, areaHeight, random, seed, displayDepth);
 }
 
 }  // namespace lumadex::saver

@@ -31,6 +31,13 @@ struct PaintPlan {
 PaintPlan PlanPaint(const imaging::Image& prepared, const queue::QueueEntry& entry, const queue::QueueHeader& header,
                     const settings::SettingsValues& settings, Int16 areaWidth, Int16 areaHeight,
                     const UnitRandom& random, std::uint32_t seed, Int16 displayDepth = 24);
+// The same, taking the prepared picture over: where the plan shows it as it
+// is (neither tiled nor dithered) the plan holds that very buffer, with no
+// copy of a picture that may be as large as the screen, and `prepared` is
+// left empty (0 x 0); otherwise `prepared` is left as it was.
+PaintPlan PlanPaint(imaging::Image&& prepared, const queue::QueueEntry& entry, const queue::QueueHeader& header,
+                    const settings::SettingsValues& settings, Int16 areaWidth, Int16 areaHeight,
+                    const UnitRandom& random, std::uint32_t seed, Int16 displayDepth = 24);
 
 // Lays the picture's tiles over a black canvas of the area's size from the
 // (moved) origin of `layout`.

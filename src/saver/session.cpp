@@ -279,11 +279,12 @@ void Session::paintImage() {
   }
   RepeatMark("change");
   // Each monitor plans its own effect and placement on its own size; one
-  // sound plays for the change, the first that a new picture brings.
+  // sound plays for the change, the first that a new picture brings. The
+  // plan takes the prepared picture's buffer over rather than copying it.
   std::string sound;
   for (MonitorWork* m : monitors) {
     if (m->working.contents() != 1) continue;
-    m->plan = PlanPaint(m->working.picture(), m->entry, svc_.state.queue.header, s, narrow16(m->width),
+    m->plan = PlanPaint(std::move(m->working.picture()), m->entry, svc_.state.queue.header, s, narrow16(m->width),
                         narrow16(m->height), random_, seed_++, svc_.state.env.screenColorDepth);
     if (sound.empty()) sound = m->plan.sound;
   }
@@ -297,14 +298,18 @@ void Session::paintImage() {
     painting_ = false;
     return;
   }
-  if (isSet(s.setWallpaper) && wallpaperPending_ && svc_.wallpaper && wallpaperBuf_.contents() == 1) {
-    const imaging::Image& w = wallpaperBuf_.picture();
-    platform::PixelView picture{reinterpret_cast<const std::uint32_t*>(w.pixels.data()), w.width, w.height, w.width};
-    svc_.wallpaper->WriteWallpaperFile(&picture, wallpaperX_, wallpaperY_, wallpaperTiled_);
-    wallpaperBuf_.clear();
-  }
   work_.repaintHeld = false;
+  // The wallpaper's file waits until the picture is on the screen: writing
+  // a screen-sized bitmap would hold back the transition's first frame.
   view_.startTransitions();
+}
+
+void Session::writeWallpaperFile() {
+  if (!isSet(svc_.state.settings.setWallpaper) || !svc_.wallpaper || wallpaperBuf_.contents() != 1) return;
+  const imaging::Image& w = wallpaperBuf_.picture();
+  platform::PixelView picture{reinterpret_cast<const std::uint32_t*>(w.pixels.data()), w.width, w.height, w.width};
+  svc_.wallpaper->WriteWallpaperFile(&picture, wallpaperX_, wallpaperY_, wallpaperTiled_);
+  wallpaperBuf_.clear();
 }
 
 void Session::transitionsBrokenOff() {
@@ -320,6 +325,7 @@ void Session::transitionsDone() { finishPaint(); }
 
 void Session::finishPaint() {
   RepeatMark("change-done");
+  writeWallpaperFile();
   startChangeTimer();
   view_.refresh();
   // The kept images hold what is shown now: the plans' pictures and the

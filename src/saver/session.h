@@ -124,6 +124,8 @@ class Session {
   void clearPrepared();
   void paintImage();
   void finishPaint();
+  // Writes the wallpaper copy of the last picture painted, when one waits.
+  void writeWallpaperFile();
   void startChangeTimer();
   void stepNow(ChangeStep step);
   void resumeAfterRefusal(bool swallowNext);

@@ -175,6 +175,8 @@ bool Session::closeRequested() {
   // is waiting for the desktop, not for them.
   if (wallpaperPending_ && svc_.wallpaper) {
     view_.giveScreenBack();
+    // A session that ends during a transition has not written the file yet.
+    writeWallpaperFile();
     svc_.wallpaper->ApplyWallpaper(isSet(wallpaperTiled_), wallpaperX_, wallpaperY_);
     wallpaperPending_ = false;
   }

@@ -79,6 +79,12 @@ TEST(Gamma, CorrectsPixelsAndPaletteAlike) {
   EXPECT_EQ(out.at(1, 1), want);
   EXPECT_EQ(out.palette[0], want);
   EXPECT_EQ(out.row(1)[7], 0xff);
+  // In place: the same result in the same buffer.
+  const std::uint8_t* buffer = img.pixels.data();
+  ApplyGamma(img, 7.5);
+  EXPECT_EQ(img.pixels, out.pixels);
+  EXPECT_EQ(img.palette, out.palette);
+  EXPECT_EQ(img.pixels.data(), buffer);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ struct Scene {
 
 // Steps the transition to its end. After every step: each pixel holds either
 // its old value or its final one; a pixel that showed its final value keeps
-// it; every change lies inside the reported dirty rectangle. At the end the
+// it; every change lies inside one of the reported parts, and the parts make
+// up the reported dirty rectangle. At the end the
 // whole target is the finished frame. Returns the number of steps.
 inline int checkTransition(Transition& t, const Scene& s, int px, int py, int aw, int ah) {
   const int rows = s.surface.height;
@@ -81,13 +82,16 @@ inline int checkTransition(Transition& t, const Scene& s, int px, int py, int aw
                         << " lost its final value";
           return steps;
         }
-        if (was != now && !r.dirty.contains(x, y)) {
+        bool inPart = false;
+        for (const Rect& part : r.parts) inPart = inPart || part.contains(x, y);
+        if (was != now && !inPart) {
           ADD_FAILURE() << "frame " << steps << ": pixel " << x << "," << y
-                        << " changed outside the dirty rectangle";
+                        << " changed outside every dirty part";
           return steps;
         }
       }
     }
+    EXPECT_EQ(r.parts.bounds(), r.dirty);
     EXPECT_EQ(r.done, t.done());
     EXPECT_EQ(r.delayMicros, r.done ? 0 : kFrameIntervalMicros);
     before = s.target;

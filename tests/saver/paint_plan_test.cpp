@@ -75,6 +75,38 @@ TEST_F(PlanTest, CommonPaletteOnTwoHundredFiftySixColours) {
   EXPECT_EQ(plain.picture.pixels, gradient(64, 48).pixels);
 }
 
+// A picture shown as it is goes to the plan as the same buffer, never a
+// copy (it may be as large as the screen); one the plan must change (tiled,
+// dithered) stays as it was, and the plans agree with those of a copy.
+TEST_F(PlanTest, TakesThePreparedPictureOverWhenShownAsItIs) {
+  struct Row {
+    const char* name;
+    Flag16 tiled;
+    Int16 depth;
+    bool takenOver;
+  };
+  const Row rows[] = {{"plain", 0, 24, true}, {"tiled", -1, 24, false}, {"dithered", 0, 8, false}};
+  s.useCommonPalette = -1;
+  for (const Row& r : rows) {
+    entry.tiled = r.tiled;
+    const PaintPlan copied = PlanPaint(static_cast<const imaging::Image&>(gradient(64, 48)), entry, header, s, 320,
+                                       240, first, 1, r.depth);
+    imaging::Image prepared = gradient(64, 48);
+    const std::uint8_t* buffer = prepared.pixels.data();
+    const PaintPlan p = PlanPaint(std::move(prepared), entry, header, s, 320, 240, first, 1, r.depth);
+    EXPECT_EQ(p.picture.pixels, copied.picture.pixels) << r.name;
+    EXPECT_EQ(p.args.x, copied.args.x) << r.name;
+    EXPECT_EQ(p.args.width, copied.args.width) << r.name;
+    EXPECT_EQ(p.picture.pixels.data() == buffer, r.takenOver) << r.name;
+    if (r.takenOver) {
+      EXPECT_EQ(prepared.width, 0) << r.name;
+      EXPECT_TRUE(prepared.pixels.empty()) << r.name;
+    } else {
+      EXPECT_EQ(prepared.pixels, gradient(64, 48).pixels) << r.name;
+    }
+  }
+}
+
 TEST_F(PlanTest, SoundOnlyInTheSaver) {
   s.defaultSoundFile = "/sounds/chime.wav";
   EXPECT_EQ(PlanPaint(gradient(8, 8), entry, header, s, 64, 64, first, 1).sound, "/sounds/chime.wav");

@@ -504,6 +504,28 @@ TEST_F(SessionTest, TheWallpaperIsWrittenWithEachChangeAndHandedOverOnceAtTheEnd
   EXPECT_EQ(wallpaper.applied.size(), 1u);
 }
 
+// The wallpaper's screen-sized file is written once the picture is on the
+// screen, not before its first frame; a session that ends during the
+// transition still writes it before the hand-off.
+TEST_F(SessionTest, TheWallpaperFileFollowsThePicturesFirstFrame) {
+  set("SetWallpaper", "True");
+  start();
+  ASSERT_TRUE(view.animating);
+  EXPECT_TRUE(wallpaper.written.empty());
+  transitionsEnd();
+  EXPECT_EQ(wallpaper.written.size(), 1u);
+}
+
+TEST_F(SessionTest, ASessionEndedDuringTheTransitionWritesTheWallpaperBeforeHandingItOver) {
+  set("SetWallpaper", "True");
+  start();
+  ASSERT_TRUE(view.animating);
+  session->input();
+  EXPECT_TRUE(session->ended());
+  EXPECT_EQ(wallpaper.written.size(), 1u);
+  EXPECT_EQ(wallpaper.applied.size(), 1u);
+}
+
 TEST_F(SessionTest, AModuleLeavesTheWallpaperAlone) {
   set("SetWallpaper", "True");
   start(SessionKind::Module);

@@ -200,8 +200,8 @@ void PreviewWindow::paintImage() {
 
 void PreviewWindow::frameStep() {
   qvo::StepResult r = transition_.step();
-  if (!r.dirty.empty())
-    update(QRectF(r.dirty.x / ratio_, r.dirty.y / ratio_, r.dirty.w / ratio_, r.dirty.h / ratio_).toAlignedRect());
+  for (const qvo::Rect& d : r.parts)
+    update(QRectF(d.x / ratio_, d.y / ratio_, d.w / ratio_, d.h / ratio_).toAlignedRect());
   if (r.done) {
     frameTimer_.stop();
     transition_ = qvo::Transition();

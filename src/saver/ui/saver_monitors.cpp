@@ -36,8 +36,14 @@ void SaverWindow::layoutMonitors() {
     m->work.height = pixels.height();
     m->target = QImage(pixels, QImage::Format_RGB32);
     m->target.setDevicePixelRatio(m->ratio);
-    m->target.fill(ColorOfValue(s.backgroundColor));
-    if (backdrop) paintBackdrop(*m, screen);
+    // The backdrop covers the whole kept image itself; a fill before it
+    // would write a screen's worth of memory twice (4K: 33 MB) before the
+    // window shows.
+    if (backdrop) {
+      paintBackdrop(*m, screen);
+    } else {
+      m->target.fill(ColorOfValue(s.backgroundColor));
+    }
     monitors_.push_back(std::move(m));
   };
   const bool first = old.empty();

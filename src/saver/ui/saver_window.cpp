@@ -119,13 +119,17 @@ void SaverWindow::releaseInput() {
 }
 
 void SaverWindow::present(bool raiseIt) {
+  // A window that shows already shows its kept images: repainting all of it
+  // here would put a whole screen to the display just before the first
+  // picture's frame (4K: 33 MB). A window being shown is painted when exposed.
+  const bool shownAlready = isVisible();
   show();
   if (raiseIt) {
     raise();
     activateWindow();
   }
   grabInput();
-  update();
+  if (!shownAlready) update();
 }
 
 void SaverWindow::relayout() {
@@ -178,8 +182,10 @@ void SaverWindow::frameStep() {
   for (auto& m : monitors_) {
     if (!m->animating || m->transition.done()) continue;
     qvo::StepResult r = m->transition.step();
-    if (!r.dirty.empty()) {
-      QRectF dirty(r.dirty.x / m->ratio, r.dirty.y / m->ratio, r.dirty.w / m->ratio, r.dirty.h / m->ratio);
+    // Each changed piece on its own: the backing store puts only these to
+    // the screen, not the box around them.
+    for (const qvo::Rect& d : r.parts) {
+      QRectF dirty(d.x / m->ratio, d.y / m->ratio, d.w / m->ratio, d.h / m->ratio);
       update(dirty.toAlignedRect().translated(m->area.topLeft()));
     }
     if (!r.done) {
