@@ -103,7 +103,7 @@ int QtModeRunner::runSaver() {
   if (moduleWindow_ != 0) {
     // Another screen saver runs us in its window and does the locking.
     saver::SaverWindow window(saver::SessionServices{
-        {state_.env, state_.settings, state_.queue}, reg_, boxes_, nullptr, nullptr, profilePath_});
+        {state_.env, state_.settings, state_.queue}, reg_, boxes_, nullptr, nullptr, profilePath_, {}});
     window.attachToHost(moduleWindow_);
     window.start();
     if (window.ended()) return 0;
@@ -124,7 +124,7 @@ int QtModeRunner::runSaver() {
   platform::SystemWallpaper wallpaper(reg_, state_.env.wallpaperBitmapPath, options);
   StartMark("sound-wallpaper");
   saver::SaverWindow window(saver::SessionServices{
-      {state_.env, state_.settings, state_.queue}, reg_, boxes_, sound.get(), &wallpaper, profilePath_});
+      {state_.env, state_.settings, state_.queue}, reg_, boxes_, sound.get(), &wallpaper, profilePath_, {}});
   if (guard) {
     window.attachToGuard(std::move(guard));
     // What went wrong on the way (the queue's file errors) is shown on the

@@ -209,7 +209,9 @@ TEST_F(AllWindows, ToolbarPicturesArrowsAndTabsAreNamedButtons) {
     ASSERT_NE(widget, nullptr);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(widget);
     ASSERT_NE(a, nullptr);
-    if (r.role != QAccessible::Tree) EXPECT_EQ(a->role(), r.role);
+    if (r.role != QAccessible::Tree) {
+      EXPECT_EQ(a->role(), r.role);
+    }
     EXPECT_EQ(a->text(QAccessible::Name).toStdString(), r.accessibleName);
   }
   // Pressing the "Exit" tab through the tree shows that page.

@@ -319,7 +319,9 @@ TEST_P(ConformanceReopened, ShowsWhatOtherReadersShow) {
     ASSERT_TRUE(want.ok());
     EXPECT_EQ(Difference(r.value(), want.value(), 0), "");
   }
-  if (c.hash) EXPECT_EQ(RgbHash(r.value()), c.hash);
+  if (c.hash) {
+    EXPECT_EQ(RgbHash(r.value()), c.hash);
+  }
   for (const auto& [at, rgb] : c.samples) {
     Rgb got = r->at(at.first, at.second);
     EXPECT_TRUE(got.r == rgb.r && got.g == rgb.g && got.b == rgb.b)
