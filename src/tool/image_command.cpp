@@ -4,6 +4,8 @@
 
 #include <QImage>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -61,9 +63,42 @@ std::optional<int> parseInt(const std::string& v, int lo, int hi) {
   return static_cast<int>(n);
 }
 
+// A binary PPM, written here: the toolkit's writer searches its image
+// format plugins first, which costs more than writing the pixels. Rows go
+// out a megabyte at a time.
+bool writePpm(const Image& img, const std::string& path) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << "P6\n" << img.width << ' ' << img.height << "\n255\n";
+  const std::size_t rowBytes = static_cast<std::size_t>(img.width) * 3;
+  const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(rowBytes, 1)));
+  std::vector<char> chunk(rowBytes * static_cast<std::size_t>(rowsAtOnce));
+  for (int y0 = 0; y0 < img.height && f; y0 += rowsAtOnce) {
+    char* out = chunk.data();
+    const int rows = std::min(rowsAtOnce, img.height - y0);
+    for (int y = y0; y < y0 + rows; ++y) {
+      const std::uint8_t* px = img.row(y);  // B, G, R, X
+      for (int x = 0; x < img.width; ++x, px += Image::kBytesPerPixel) {
+        *out++ = static_cast<char>(px[2]);
+        *out++ = static_cast<char>(px[1]);
+        *out++ = static_cast<char>(px[0]);
+      }
+    }
+    f.write(chunk.data(), out - chunk.data());
+  }
+  return static_cast<bool>(f.flush());
+}
+
+bool hasSuffix(const std::string& path, const std::string& suffix) {
+  if (path.size() < suffix.size()) return false;
+  for (std::size_t i = 0; i < suffix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(path[path.size() - suffix.size() + i])) != suffix[i]) return false;
+  return true;
+}
+
 // Writes a picture in the format its name asks for (.png, .ppm, .bmp, ...);
 // PNG when the name has no known suffix.
 bool writePicture(const Image& img, const std::string& path) {
+  if (hasSuffix(path, ".ppm")) return writePpm(img, path);
   QImage q(img.pixels.data(), img.width, img.height, static_cast<qsizetype>(img.stride()), QImage::Format_RGB32);
   if (q.save(QString::fromStdString(path))) return true;
   return q.save(QString::fromStdString(path), "PNG");
