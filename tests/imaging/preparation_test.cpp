@@ -5,12 +5,16 @@
 #include "imaging/preparation.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
@@ -294,6 +298,66 @@ TEST_F(PreparationTest, AHugeFittedSizeStaysWithinThePixelBudget) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not prepared, 2: outside the budget, 3: proportions lost";
   // ru_maxrss is in kilobytes; the process image itself counts too.
   EXPECT_LT(usage.ru_maxrss, 256 * 1024);
+}
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"); -1 when
+// it cannot be read.
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
+  return -1;
+}
+
+// Preparing a photo for the screen costs at its peak the file, one decode
+// at the reduced scale and one fitted picture, and nothing of their size
+// besides: no second copy of either.
+TEST_F(PreparationTest, ThePeakOfPreparingAPhotoIsTheFileOneScaledDecodeAndOneResult) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers keep freed memory";
+  world.env.screenWidthPx = 1920;
+  world.env.screenHeightPx = 1080;
+  const int slot = addJpeg("photo.jpg", 3000, 2000);  // decoded at 5/8: 1875 x 1250; fitted 1620 x 1080
+  const long fileKb = static_cast<long>(std::filesystem::file_size(world.dir / "photo.jpg") / 1024);
+  const long decodedKb = 1875L * 1250 * 4 / 1024, fittedKb = 1620L * 1080 * 4 / 1024;
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Pictures are mapped apart, as in the saver, so that each one's pages
+    // are counted rather than taken from memory this process freed before.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    // A first preparation brings in the code and the decode thread's heap;
+    // the peak is then set back to the resident memory and the second one
+    // measured.
+    PrepareContext c = ctx();
+    bool ok = PrepareNextImage(c, slot);
+    working.clear();
+    scratch.clear();
+    malloc_trim(0);
+    long grown = -2;
+    if (std::ofstream("/proc/self/clear_refs") << "5" << std::flush) {
+      const long before = StatusKb("VmRSS");
+      ok = ok && PrepareNextImage(c, slot) && working.xresolution() == 1620 && working.yresolution() == 1080;
+      const long peak = StatusKb("VmHWM");
+      grown = ok && before > 0 && peak > 0 ? peak - before : -1;
+    }
+    [[maybe_unused]] auto written = write(report[1], &grown, sizeof grown);
+    _exit(0);
+  }
+  close(report[1]);
+  long grown = -1;
+  ASSERT_EQ(read(report[0], &grown, sizeof grown), static_cast<ssize_t>(sizeof grown));
+  close(report[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (grown == -2) GTEST_SKIP() << "the peak resident memory cannot be set back here";
+  ASSERT_NE(grown, -1) << "not prepared to 1620 x 1080";
+  // A megabyte for the codec's own buffers and the resampling tables; a
+  // second fitted picture would be 6.7 MB more.
+  EXPECT_LT(grown, fileKb + decodedKb + fittedKb + 1024)
+      << "file " << fileKb << " KB, decoded " << decodedKb << " KB, fitted " << fittedKb << " KB";
 }
 
 // The saver decodes a JPEG that is fitted smaller on a second thread while
