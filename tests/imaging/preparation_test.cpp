@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@
 
 #include "common/text.h"
 #include "imaging/errors.h"
+#include "imaging/jpeg.h"
+#include "imaging/resample.h"
 #include "imaging/lib_builders.h"
 #include "imaging/modern_builders.h"
 #include "queue/lifecycle.h"
@@ -118,6 +121,57 @@ TEST_F(PreparationTest, LargeJpegIsDecodedAtAReducedScaleWithTheSameResult) {
   EXPECT_EQ(working.yresolution(), 480);
   EXPECT_EQ(stored(slot).width, 2560);  // the file's own size is cached
   EXPECT_EQ(stored(slot).height, 1920);
+}
+
+// A JPEG fitted to at most half its size is decoded at a reduced scale:
+// the codec's scaled transform in place of a full decode and a larger
+// resample. The picture stays that of a full decode resampled to the same
+// size, within a small difference in level (the scaled transform and the
+// shorter resample after it place hard edges a little differently), turned
+// pictures included.
+TEST_F(PreparationTest, TheScaledDecodeGivesThePictureOfTheFullDecodeResampled) {
+  struct Case {
+    const char* name;
+    int w, h, orientation;
+  };
+  for (const Case& k : {Case{"quarter, the fitted size itself", 2560, 1920, 1}, Case{"three eighths, resampled", 2001, 1335, 1},
+                        Case{"turned", 1500, 2300, 6}}) {
+    SCOPED_TRACE(k.name);
+    testing::JpegFixture fixture{k.w, k.h, Photo(k.w, k.h), testing::JpegKind::kColor, 90};
+    if (k.orientation != 1) fixture.app1 = testing::ExifApp1(k.orientation);
+    const std::string file = std::string(k.name) + ".jpg";
+    const std::vector<std::uint8_t> bytes = testing::MakeJpeg(fixture);
+    queue::test::writeFile(world.dir / file, bytes);
+    ASSERT_EQ(world.add(file), -1);
+    const int slot = queue::SlotOf(world.state.header, world.state.header.count);
+    working.clear();
+    PrepareContext c = ctx();
+    ASSERT_TRUE(PrepareNextImage(c, slot));
+    const Image& prepared = working.picture();
+    ASSERT_LE(prepared.width * 2, k.orientation == 6 ? k.h : k.w);
+    DecodeResult full = DecodeJpeg(bytes, Limits{});
+    ASSERT_TRUE(full);
+    const Image reference = Resize(full.value(), prepared.width, prepared.height);
+    ASSERT_EQ(reference.height, prepared.height);
+    long sum = 0, worst = 0, far = 0;
+    for (int y = 0; y < prepared.height; ++y)
+      for (int x = 0; x < prepared.width * 4; ++x) {
+        if (x % 4 == 3) continue;
+        const long d = std::abs(int{prepared.row(y)[x]} - int{reference.row(y)[x]});
+        sum += d;
+        worst = std::max(worst, d);
+        far += d > 32 ? 1 : 0;
+      }
+    const double mean = static_cast<double>(sum) / (3.0 * prepared.width * prepared.height);
+    const double farShare = static_cast<double>(far) / (3.0 * prepared.width * prepared.height);
+    // Measured: 0.08 levels on average where the scaled decode is the
+    // fitted picture; about 1.9 levels, and some 2% of samples more than 32
+    // levels apart (on the hard edges of the checks), where it is resampled
+    // further. A picture shifted by a pixel, turned the wrong way or with
+    // its channels swapped is far outside both bounds.
+    EXPECT_LT(mean, 3.0) << "worst " << worst;
+    EXPECT_LT(farShare, 0.04) << "worst " << worst;
+  }
 }
 
 TEST_F(PreparationTest, SaverFitsToItsOwnMonitorWhenOneIsGiven) {
