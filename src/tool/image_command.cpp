@@ -70,7 +70,8 @@ bool writePpm(const Image& img, const std::string& path) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f << "P6\n" << img.width << ' ' << img.height << "\n255\n";
   const std::size_t rowBytes = static_cast<std::size_t>(img.width) * 3;
-  const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(rowBytes, 1)));
+  const std::size_t perChunk = std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(rowBytes, 1));
+  const int rowsAtOnce = static_cast<int>(std::min<std::size_t>(perChunk, 1 << 20));
   std::vector<char> chunk(rowBytes * static_cast<std::size_t>(rowsAtOnce));
   for (int y0 = 0; y0 < img.height && f; y0 += rowsAtOnce) {
     char* out = chunk.data();

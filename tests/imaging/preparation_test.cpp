@@ -134,8 +134,8 @@ TEST_F(PreparationTest, TheScaledDecodeGivesThePictureOfTheFullDecodeResampled) 
     const char* name;
     int w, h, orientation;
   };
-  for (const Case& k : {Case{"quarter, the fitted size itself", 2560, 1920, 1}, Case{"three eighths, resampled", 2001, 1335, 1},
-                        Case{"turned", 1500, 2300, 6}}) {
+  for (const Case& k : {Case{"quarter, the fitted size itself", 2560, 1920, 1},
+                        Case{"three eighths, resampled", 2001, 1335, 1}, Case{"turned", 1500, 2300, 6}}) {
     SCOPED_TRACE(k.name);
     testing::JpegFixture fixture{k.w, k.h, Photo(k.w, k.h), testing::JpegKind::kColor, 90};
     if (k.orientation != 1) fixture.app1 = testing::ExifApp1(k.orientation);
