@@ -15,7 +15,7 @@
 # Goals, as multiples of the anchor: preparing the JPEG for a 1920x1080
 # screen (result 1620x1080) <= 1.0 with at most 40 MB peak memory (the decode
 # runs on a second core beside the resampling); the queue thumbnail (at most
-# 4000 bytes) <= 0.9. The plain scaled decode (djpeg at the scale the
+# 4000 bytes) <= 0.85. The plain scaled decode (djpeg at the scale the
 # preparation decodes at) is listed to compare. The measurement holds the
 # shared build lock, so that no build on the machine disturbs it.
 set -euo pipefail
@@ -121,5 +121,5 @@ def verdict(ok): return "met" if ok else "NOT met"
 print()
 print(f"goal prepare <= 1.0 x anchor: {ratio['ours-prepare']:.2f} {verdict(ratio['ours-prepare'] <= 1.0)}")
 print(f"goal prepare peak <= 40 MB: {mem['ours-prepare']:.1f} {verdict(mem['ours-prepare'] <= 40)}")
-print(f"goal thumbnail <= 0.9 x anchor: {ratio['ours-thumb']:.2f} {verdict(ratio['ours-thumb'] <= 0.9)}")
+print(f"goal thumbnail <= 0.85 x anchor: {ratio['ours-thumb']:.2f} {verdict(ratio['ours-thumb'] <= 0.85)}")
 PY

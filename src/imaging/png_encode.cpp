@@ -1,14 +1,13 @@
 // Lumadex32 - a picture screen saver
 // SPDX-License-Identifier: GPL-3.0-or-later
 //
-// PNG, icon and PPM files written by the program itself, so that the tool
-// needs no toolkit to write the pictures it makes.
+// PNG and icon files written by the program itself, so that the tool needs
+// no toolkit to write the pictures it makes.
 #include <png.h>
 
 #include <csetjmp>
 #include <cstdint>
 #include <new>
-#include <string>
 
 #include "common/bytes.h"
 #include "imaging/store.h"
@@ -113,23 +112,6 @@ Result<FileBytes> StoreIco(const Image& image) {
   }
   b.fill(0, static_cast<std::size_t>(maskRow) * h);  // every pixel shown
   if (!b.ok()) return ImageError::kWriteFailed;
-  return out;
-}
-
-Result<FileBytes> StorePpm(const Image& image) {
-  if (!IsWritable(image)) return ImageError::kWriteFailed;
-  const std::string header = "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
-  FileBytes out;
-  try {
-    out.reserve(header.size() + static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3);
-  } catch (const std::bad_alloc&) {
-    return ImageError::kWriteFailed;
-  }
-  out.assign(header.begin(), header.end());
-  for (int y = 0; y < image.height; ++y) {
-    const std::uint8_t* p = image.row(y);
-    for (int x = 0; x < image.width; ++x, p += Image::kBytesPerPixel) out.insert(out.end(), {p[2], p[1], p[0]});
-  }
   return out;
 }
 

@@ -290,7 +290,8 @@ Image ResampleRows(const Rows& src, int sw, int sh, int colorDepth, int newWidth
       if (line) columns.Row(line, out.row(y));
       complete = line != nullptr;
     }
-    return complete ? out : Image{};
+    if (!complete) return Image{};
+    return out;
   }
   // The column pass costs about twice the row pass per tap; pick the order
   // that does less work. A width that stays needs no column pass at all.
@@ -303,7 +304,10 @@ Image ResampleRows(const Rows& src, int sw, int sh, int colorDepth, int newWidth
   } else {
     complete = ColumnsThenRows(src, sw, sh, out);
   }
-  return complete ? out : Image{};
+  // Returned by name, so that the result is moved out: a conditional
+  // expression would copy the whole picture.
+  if (!complete) return Image{};
+  return out;
 }
 
 }  // namespace

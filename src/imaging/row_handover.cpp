@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "imaging/row_handover.h"
 
+#include <algorithm>
+
 namespace lumadex::imaging {
 void RowHandover::begin(const Image& picture, int orientation) {
   std::lock_guard lock(mutex_);
@@ -14,7 +16,10 @@ void RowHandover::begin(const Image& picture, int orientation) {
 void RowHandover::rowsDone(int rows) {
   std::lock_guard lock(mutex_);
   rows_ = rows;
-  changed_.notify_all();
+  // The reader is woken once for a batch of rows, not for every row: it
+  // resamples faster than the decoder decodes, so that it would otherwise
+  // sleep and wake again for each one.
+  if (rows_ >= wakeAt_) changed_.notify_all();
 }
 
 void RowHandover::tick() {
@@ -69,6 +74,10 @@ std::optional<RowHandover::Start> RowHandover::waitForStart(const std::function<
 }
 
 const std::uint8_t* RowHandover::waitForRow(int y, const std::function<bool()>& idle) {
+  {
+    std::lock_guard lock(mutex_);
+    wakeAt_ = std::min(y + kRowsAtOnce, start_.height);
+  }
   if (!waitUntil([this, y] { return y < rows_; }, idle)) return nullptr;
   std::lock_guard lock(mutex_);
   return pixels_ + stride_ * static_cast<std::size_t>(y);

@@ -67,6 +67,10 @@ class RowHandover {
   std::size_t stride_ = 0;
   Start start_{};
   int rows_ = 0;
+  // The reader waits for rows a batch at a time: the decoder wakes it when
+  // this many rows are final (or at a tick, or at the end).
+  static constexpr int kRowsAtOnce = 16;
+  int wakeAt_ = 1;
   long ticks_ = 0;     // the decoder's progress callbacks so far
   long answered_ = 0;  // those the user has run its idle work for
   bool ended_ = false;

@@ -35,7 +35,4 @@ Result<FileBytes> StorePng(const Image& image);
 // A Windows icon of one opaque 32-bit picture of at most 256 x 256 pixels.
 Result<FileBytes> StoreIco(const Image& image);
 
-// A binary PPM (P6): the simplest file other tools compare pictures in.
-Result<FileBytes> StorePpm(const Image& image);
-
 }  // namespace lumadex::imaging

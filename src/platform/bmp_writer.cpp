@@ -65,7 +65,8 @@ std::vector<std::uint8_t> EncodeBmp24(const PixelView& picture) {
     }
     w.fill(0, pad);
   }
-  return w.ok() && w.pos() == out.size() ? out : std::vector<std::uint8_t>{};
+  if (!w.ok() || w.pos() != out.size()) return {};
+  return out;  // moved, where a conditional expression would copy the file
 }
 
 std::vector<std::uint8_t> EncodeBmp8(const IndexedView& picture) {
@@ -92,7 +93,8 @@ std::vector<std::uint8_t> EncodeBmp8(const IndexedView& picture) {
     }
     w.fill(0, pad);
   }
-  return w.ok() && w.pos() == out.size() ? out : std::vector<std::uint8_t>{};
+  if (!w.ok() || w.pos() != out.size()) return {};
+  return out;  // moved, where a conditional expression would copy the file
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "tool/image_command.h"
 
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -62,6 +63,32 @@ std::optional<int> parseInt(const std::string& v, int lo, int hi) {
   return static_cast<int>(n);
 }
 
+// A binary PPM, written as it goes, a megabyte of rows at a time: the
+// file the benchmarks compare with other tools' output, so it costs no
+// second copy of the picture.
+bool writePpm(const Image& img, const std::string& path) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << "P6\n" << img.width << ' ' << img.height << "\n255\n";
+  const std::size_t rowBytes = static_cast<std::size_t>(img.width) * 3;
+  const std::size_t perChunk = std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(rowBytes, 1));
+  const int rowsAtOnce = static_cast<int>(std::min<std::size_t>(perChunk, 1 << 20));
+  std::vector<char> chunk(rowBytes * static_cast<std::size_t>(rowsAtOnce));
+  for (int y0 = 0; y0 < img.height && f; y0 += rowsAtOnce) {
+    char* out = chunk.data();
+    const int rows = std::min(rowsAtOnce, img.height - y0);
+    for (int y = y0; y < y0 + rows; ++y) {
+      const std::uint8_t* px = img.row(y);  // B, G, R, X
+      for (int x = 0; x < img.width; ++x, px += Image::kBytesPerPixel) {
+        *out++ = static_cast<char>(px[2]);
+        *out++ = static_cast<char>(px[1]);
+        *out++ = static_cast<char>(px[0]);
+      }
+    }
+    f.write(chunk.data(), out - chunk.data());
+  }
+  return static_cast<bool>(f.flush());
+}
+
 bool writeBytes(const std::vector<std::uint8_t>& bytes, const std::string& path) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -73,8 +100,8 @@ bool writeBytes(const std::vector<std::uint8_t>& bytes, const std::string& path)
 bool writePicture(const Image& img, const std::string& path) {
   std::string suffix = std::filesystem::path(path).extension().string();
   for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  imaging::Result<imaging::FileBytes> bytes = suffix == ".ppm"                      ? imaging::StorePpm(img)
-                                              : suffix == ".bmp"                    ? imaging::StoreBmp(img)
+  if (suffix == ".ppm") return writePpm(img, path);
+  imaging::Result<imaging::FileBytes> bytes = suffix == ".bmp"                      ? imaging::StoreBmp(img)
                                               : suffix == ".jpg" || suffix == ".jpeg" ? imaging::StoreJpeg(img, 90)
                                                                                     : imaging::StorePng(img);
   return bytes && writeBytes(bytes.value(), path);

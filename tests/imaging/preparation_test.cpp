@@ -5,18 +5,25 @@
 #include "imaging/preparation.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <set>
 #include <thread>
 
 #include "common/text.h"
 #include "imaging/decode_worker.h"
 #include "imaging/errors.h"
+#include "imaging/jpeg.h"
+#include "imaging/resample.h"
 #include "imaging/lib_builders.h"
 #include "imaging/modern_builders.h"
 #include "queue/lifecycle.h"
@@ -115,6 +122,57 @@ TEST_F(PreparationTest, LargeJpegIsDecodedAtAReducedScaleWithTheSameResult) {
   EXPECT_EQ(working.yresolution(), 480);
   EXPECT_EQ(stored(slot).width, 2560);  // the file's own size is cached
   EXPECT_EQ(stored(slot).height, 1920);
+}
+
+// A JPEG fitted to at most half its size is decoded at a reduced scale:
+// the codec's scaled transform in place of a full decode and a larger
+// resample. The picture stays that of a full decode resampled to the same
+// size, within a small difference in level (the scaled transform and the
+// shorter resample after it place hard edges a little differently), turned
+// pictures included.
+TEST_F(PreparationTest, TheScaledDecodeGivesThePictureOfTheFullDecodeResampled) {
+  struct Case {
+    const char* name;
+    int w, h, orientation;
+  };
+  for (const Case& k : {Case{"quarter, the fitted size itself", 2560, 1920, 1},
+                        Case{"three eighths, resampled", 2001, 1335, 1}, Case{"turned", 1500, 2300, 6}}) {
+    SCOPED_TRACE(k.name);
+    testing::JpegFixture fixture{k.w, k.h, Photo(k.w, k.h), testing::JpegKind::kColor, 90};
+    if (k.orientation != 1) fixture.app1 = testing::ExifApp1(k.orientation);
+    const std::string file = std::string(k.name) + ".jpg";
+    const std::vector<std::uint8_t> bytes = testing::MakeJpeg(fixture);
+    queue::test::writeFile(world.dir / file, bytes);
+    ASSERT_EQ(world.add(file), -1);
+    const int slot = queue::SlotOf(world.state.header, world.state.header.count);
+    working.clear();
+    PrepareContext c = ctx();
+    ASSERT_TRUE(PrepareNextImage(c, slot));
+    const Image& prepared = working.picture();
+    ASSERT_LE(prepared.width * 2, k.orientation == 6 ? k.h : k.w);
+    DecodeResult full = DecodeJpeg(bytes, Limits{});
+    ASSERT_TRUE(full);
+    const Image reference = Resize(full.value(), prepared.width, prepared.height);
+    ASSERT_EQ(reference.height, prepared.height);
+    long sum = 0, worst = 0, far = 0;
+    for (int y = 0; y < prepared.height; ++y)
+      for (int x = 0; x < prepared.width * 4; ++x) {
+        if (x % 4 == 3) continue;
+        const long d = std::abs(int{prepared.row(y)[x]} - int{reference.row(y)[x]});
+        sum += d;
+        worst = std::max(worst, d);
+        far += d > 32 ? 1 : 0;
+      }
+    const double mean = static_cast<double>(sum) / (3.0 * prepared.width * prepared.height);
+    const double farShare = static_cast<double>(far) / (3.0 * prepared.width * prepared.height);
+    // Measured: 0.08 levels on average where the scaled decode is the
+    // fitted picture; about 1.9 levels, and some 2% of samples more than 32
+    // levels apart (on the hard edges of the checks), where it is resampled
+    // further. A picture shifted by a pixel, turned the wrong way or with
+    // its channels swapped is far outside both bounds.
+    EXPECT_LT(mean, 3.0) << "worst " << worst;
+    EXPECT_LT(farShare, 0.04) << "worst " << worst;
+  }
 }
 
 TEST_F(PreparationTest, SaverFitsToItsOwnMonitorWhenOneIsGiven) {
@@ -295,6 +353,66 @@ TEST_F(PreparationTest, AHugeFittedSizeStaysWithinThePixelBudget) {
   EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not prepared, 2: outside the budget, 3: proportions lost";
   // ru_maxrss is in kilobytes; the process image itself counts too.
   EXPECT_LT(usage.ru_maxrss, 256 * 1024);
+}
+
+// A line of /proc/self/status in kilobytes ("VmRSS", "VmHWM"); -1 when
+// it cannot be read.
+long StatusKb(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(status, line))
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + key.size(), nullptr, 10);
+  return -1;
+}
+
+// Preparing a photo for the screen costs at its peak the file, one decode
+// at the reduced scale and one fitted picture, and nothing of their size
+// besides: no second copy of either.
+TEST_F(PreparationTest, ThePeakOfPreparingAPhotoIsTheFileOneScaledDecodeAndOneResult) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers keep freed memory";
+  world.env.screenWidthPx = 1920;
+  world.env.screenHeightPx = 1080;
+  const int slot = addJpeg("photo.jpg", 3000, 2000);  // decoded at 5/8: 1875 x 1250; fitted 1620 x 1080
+  const long fileKb = static_cast<long>(std::filesystem::file_size(world.dir / "photo.jpg") / 1024);
+  const long decodedKb = 1875L * 1250 * 4 / 1024, fittedKb = 1620L * 1080 * 4 / 1024;
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    // Pictures are mapped apart, as in the saver, so that each one's pages
+    // are counted rather than taken from memory this process freed before.
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    // A first preparation brings in the code and the decode thread's heap;
+    // the peak is then set back to the resident memory and the second one
+    // measured.
+    PrepareContext c = ctx();
+    bool ok = PrepareNextImage(c, slot);
+    working.clear();
+    scratch.clear();
+    malloc_trim(0);
+    long grown = -2;
+    if (std::ofstream("/proc/self/clear_refs") << "5" << std::flush) {
+      const long before = StatusKb("VmRSS");
+      ok = ok && PrepareNextImage(c, slot) && working.xresolution() == 1620 && working.yresolution() == 1080;
+      const long peak = StatusKb("VmHWM");
+      grown = ok && before > 0 && peak > 0 ? peak - before : -1;
+    }
+    [[maybe_unused]] auto written = write(report[1], &grown, sizeof grown);
+    _exit(0);
+  }
+  close(report[1]);
+  long grown = -1;
+  ASSERT_EQ(read(report[0], &grown, sizeof grown), static_cast<ssize_t>(sizeof grown));
+  close(report[0]);
+  int status = -1;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  if (grown == -2) GTEST_SKIP() << "the peak resident memory cannot be set back here";
+  ASSERT_NE(grown, -1) << "not prepared to 1620 x 1080";
+  // A megabyte for the codec's own buffers and the resampling tables; a
+  // second fitted picture would be 6.7 MB more.
+  EXPECT_LT(grown, fileKb + decodedKb + fittedKb + 1024)
+      << "file " << fileKb << " KB, decoded " << decodedKb << " KB, fitted " << fittedKb << " KB";
 }
 
 // The saver decodes a JPEG that is fitted smaller on a second thread while

@@ -107,15 +107,6 @@ TEST(StoreLossless, DecodesBackToTheSamePixels) {
   }
 }
 
-TEST(StorePpm, WritesTheHeaderAndRedGreenBlueBytes) {
-  auto file = StorePpm(Picture(2, 1, {R, B}));
-  ASSERT_TRUE(file.ok());
-  const std::string header = "P6\n2 1\n255\n";
-  ASSERT_EQ(file->size(), header.size() + 6);
-  EXPECT_EQ(std::string(file->begin(), file->begin() + static_cast<long>(header.size())), header);
-  EXPECT_EQ(Bytes(file->end() - 6, file->end()), (Bytes{255, 0, 0, 0, 0, 255}));
-}
-
 TEST(Store, RefusesPicturesWithoutPixels) {
   Image empty;
   EXPECT_EQ(StoreJpeg(empty, 90).error(), ImageError::kWriteFailed);
@@ -124,7 +115,7 @@ TEST(Store, RefusesPicturesWithoutPixels) {
   lying.height = 3;  // claims a row it does not have
   EXPECT_EQ(StoreJpeg(lying, 90).error(), ImageError::kWriteFailed);
   EXPECT_EQ(StoreBmp(lying).error(), ImageError::kWriteFailed);
-  for (auto store : {StorePng, StoreIco, StorePpm}) {
+  for (auto store : {StorePng, StoreIco}) {
     EXPECT_EQ(store(empty).error(), ImageError::kWriteFailed);
     EXPECT_EQ(store(lying).error(), ImageError::kWriteFailed);
   }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <vector>
 
@@ -117,6 +119,39 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeRow{"OverThePixelBudget", 30000, 30000, "more than 67108864 pixels"},
                       SizeRow{"ASideOverTheLimit", 40000, 10, "a side is above 32767 pixels"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 24-bit BMP of 3 x 2 pixels, each of its own colour (rows stored from
+// the bottom, each padded to four bytes).
+std::string SmallBmp() {
+  std::vector<std::uint8_t> b = {'B', 'M'};
+  auto le = [&](std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) b.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  le(54 + 2 * 12, 4), le(0, 4), le(54, 4);
+  le(40, 4), le(3, 4), le(2, 4), le(1, 2), le(24, 2), le(0, 4), le(2 * 12, 4), le(0, 4), le(0, 4), le(0, 4), le(0, 4);
+  // Bottom row, then top row: B, G, R per pixel.
+  for (std::uint8_t v : {0x40, 0x50, 0x60, 0x41, 0x51, 0x61, 0x42, 0x52, 0x62, 0, 0, 0,
+                         0x10, 0x20, 0x30, 0x11, 0x21, 0x31, 0x12, 0x22, 0x32, 0, 0, 0})
+    b.push_back(v);
+  return std::string(b.begin(), b.end());
+}
+
+// A picture written as PPM (whatever the case of the suffix) is a binary
+// PPM of red, green and blue, top row first.
+TEST(ImageTool, APpmIsWrittenAsRedGreenBlueFromTheTop) {
+  TempDir dir;
+  const std::string in = dir.file("in.bmp");
+  lumadex::testing::WriteText(in, SmallBmp());
+  for (const char* name : {"out.ppm", "OUT.PPM"}) {
+    ToolRun r = RunTool({"decode", in, dir.file(name)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream f(dir.file(name), std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string expected = std::string("P6\n3 2\n255\n") +
+                                 "\x30\x20\x10\x31\x21\x11\x32\x22\x12" + "\x60\x50\x40\x61\x51\x41\x62\x52\x42";
+    EXPECT_EQ(bytes, expected) << name;
+  }
+}
 
 // The codec modules as the tool lists them: one line each with its file,
 // all loaded in the build tree; the same as JSON.
