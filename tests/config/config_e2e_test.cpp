@@ -349,7 +349,9 @@ TEST_F(ConfigE2E, KeysAloneAddTwoPicturesThroughTheChooser) {
     xp->key(lumadex::testing::keysym::kReturn);
     if (Within(2s, added)) break;
   }
-  EXPECT_TRUE(added()) << tool("list " + path) << logs();
+  // Once the chooser has closed the add may still be writing (slowly under
+  // the sanitizers on a busy machine): wait for it rather than look once.
+  EXPECT_TRUE(Within(10s, added)) << tool("list " + path) << logs();
   EXPECT_FALSE(xp->shows("Add Image"));
 }
 
