@@ -16,8 +16,10 @@
 # screen (result 1620x1080) <= 1.0 with at most 40 MB peak memory (the decode
 # runs on a second core beside the resampling); the queue thumbnail (at most
 # 4000 bytes) <= 0.85. The plain scaled decode (djpeg at the scale the
-# preparation decodes at) is listed to compare. The measurement holds the
-# shared build lock, so that no build on the machine disturbs it.
+# preparation decodes at) is listed to compare. The tool's bare start
+# ("settings list" of an empty store) is timed against "djpeg -version" in
+# pairs of its own: <= 3.0. The measurement holds the shared build lock, so
+# that no build on the machine disturbs it.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -79,6 +81,9 @@ declare -A cmd=(
   [im-thumb]="$IM -define jpeg:size=304x228 big.jpg -thumbnail 152x114 -define jpeg:extent=4000 out/im-thumb.jpg"
   [vips-thumb]="./vips-thumb.sh"
 )
+mkdir -p "$WORK/home"
+start_anchor="djpeg -version"
+ours_start="HOME=$WORK/home XDG_CONFIG_HOME=$WORK/home/.config $TOOL settings list"
 
 now_us() { local t=${EPOCHREALTIME/./}; echo "${t#0}"; }
 timed() { local t0 t1; t0=$(now_us); eval "$1" >/dev/null 2>&1; t1=$(now_us); echo $((t1 - t0)); }
@@ -88,6 +93,7 @@ exec 9>/tmp/lumadex-build.lock
 flock 9
 for n in anchor "${names[@]}"; do eval "${cmd[$n]}" >/dev/null 2>&1; done
 : >times.txt
+: >start.txt
 : >memory.txt
 for n in anchor "${names[@]}"; do echo "$n $(peak_kb "${cmd[$n]}")" >>memory.txt; done
 for ((r = 1; r <= ROUNDS; r++)); do
@@ -95,6 +101,9 @@ for ((r = 1; r <= ROUNDS; r++)); do
     a=$(timed "${cmd[anchor]}")
     c=$(timed "${cmd[$n]}")
     echo "$n $a $c" >>times.txt
+  done
+  for ((i = 0; i < 5; i++)); do
+    echo "$(timed "$start_anchor") $(timed "$ours_start")" >>start.txt
   done
 done
 
@@ -122,4 +131,8 @@ print()
 print(f"goal prepare <= 1.0 x anchor: {ratio['ours-prepare']:.2f} {verdict(ratio['ours-prepare'] <= 1.0)}")
 print(f"goal prepare peak <= 40 MB: {mem['ours-prepare']:.1f} {verdict(mem['ours-prepare'] <= 40)}")
 print(f"goal thumbnail <= 0.85 x anchor: {ratio['ours-thumb']:.2f} {verdict(ratio['ours-thumb'] <= 0.85)}")
+pairs = [(int(a) / 1000.0, int(c) / 1000.0) for a, c in (l.split() for l in open("start.txt"))]
+start = statistics.median(c / a for a, c in pairs)
+print(f"goal bare start <= 3.0 x djpeg -version: {start:.2f} ({statistics.median(c for _, c in pairs):.1f} ms "
+      f"against {statistics.median(a for a, _ in pairs):.1f} ms) {verdict(start <= 3.0)}")
 PY
