@@ -128,17 +128,23 @@ class SaverE2E : public ::testing::Test {
     ASSERT_EQ(pw.change("", password, password), platform::ChangeResult::Changed);
     ASSERT_TRUE(pw.setProtection(true));
   }
-  // A queue with no entries; its path.
-  std::string emptyQueue() {
+  // A new queue of these pictures in the test's folder; its path.
+  std::string queueOf(const std::string& name, const std::vector<std::string>& pictures) {
     Environment env;
     env.windowsDirectory = dir.path();
-    env.queueFilePath = dir.file("empty.qu2");
+    env.queueFilePath = dir.file(name);
     queue::QueueState state;
     platform::ScriptedDialogs boxes;
     queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
     EXPECT_TRUE(queue::OpenCurrentQueue(ctx));
+    for (const std::string& picture : pictures) {
+      queue::SplitPath(picture, state.pathParts);
+      EXPECT_EQ(queue::AddImage(ctx), -1) << picture;
+    }
     return env.queueFilePath;
   }
+  // A queue with no entries; its path.
+  std::string emptyQueue() { return queueOf("empty.qu2", {}); }
   void set(const std::string& name, const std::string& value) { lumadex::testing::WriteSetting(dir, name, value); }
   // The program runs on a GNOME desktop whose "gsettings" is this script.
   void onGnomeWithItsSettingsTool(const std::string& script) {
@@ -207,19 +213,10 @@ TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
 // five seconds in one call: a key while it works ends the saver at once,
 // long before the decoder is done.
 TEST_F(SaverE2E, AKeyDuringALongSingleCallDecodeEndsTheSaverAtOnce) {
-  Environment env;
-  env.windowsDirectory = dir.path();
-  env.queueFilePath = dir.file("slow.qu2");
-  queue::QueueState state;
-  platform::ScriptedDialogs boxes;
-  queue::QueueContext ctx{env, state, boxes, nullptr, {}, nullptr, {}, {}};
-  ASSERT_TRUE(queue::OpenCurrentQueue(ctx));
   const char ftyp[] = {0, 0, 0, 24, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0,
                        'a', 'v', 'i', 'f', 'm', 'i', 'f', '1'};
   lumadex::testing::WriteText(dir.file("large.avif"), std::string(ftyp, sizeof ftyp));
-  queue::SplitPath(dir.file("large.avif"), state.pathParts);
-  ASSERT_EQ(queue::AddImage(ctx), -1);
-  set("QueueName", env.queueFilePath);
+  set("QueueName", queueOf("slow.qu2", {dir.file("large.avif")}));
   const std::string mark = dir.file("decoding");
   extraEnv_ = {{"LUMADEX32_MODULE_DIR", LUMADEX_STAND_IN_MODULE_DIR}, {"LUMADEX_TEST_STAND_IN_MARK", mark}};
   start();
