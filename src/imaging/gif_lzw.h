@@ -17,8 +17,8 @@
 
 namespace lumadex::imaging {
 
-// The code sizes this reader is for; narrower ones are giflib's.
-inline constexpr int kGifWideCodeMin = 9, kGifWideCodeMax = 11;
+// The widest code size this reader takes; up to 8 they are giflib's.
+inline constexpr int kGifWideCodeMax = 11;
 
 class GifLzwReader {
  public:

@@ -33,6 +33,9 @@ void Session::start(int pointerX, int pointerY) {
   if (isSet(s.useGreenTime)) view_.runTimer(SessionTimer::StopChanging, kStopChangingMs);
   settings::SettingsSource src{svc_.registry, svc_.profilePath};
   settings::LoadSaverSettings(src, svc_.state.env, s);
+  // The first picture cannot come from the desktop's wallpaper when there
+  // is none: it comes from the queue instead.
+  if (s.enterImage == 1 && settings::ReadCurrentWallpaper(svc_.registry) == "(None)") s.enterImage = 0;
   view_.relayout();
   // The change timer: above 32 seconds it ticks every SCTime x 10 ms and a
   // change takes 100 ticks.

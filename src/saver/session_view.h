@@ -47,7 +47,6 @@ class SessionView {
   virtual void requestClose() = 0;
   virtual void showCursor() = 0;
   virtual void hideCursor() = 0;
-  virtual void grabInput() = 0;
   virtual void releaseInput() = 0;
   virtual void runTimer(SessionTimer timer, int ms) = 0;
   virtual void haltTimer(SessionTimer timer) = 0;

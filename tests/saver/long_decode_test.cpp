@@ -78,7 +78,6 @@ class View : public SessionView {
   }
   void showCursor() override {}
   void hideCursor() override {}
-  void grabInput() override {}
   void releaseInput() override {}
   void runTimer(SessionTimer, int) override {}
   void haltTimer(SessionTimer) override {}

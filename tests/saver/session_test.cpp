@@ -73,7 +73,6 @@ class RecordingView : public SessionView {
   }
   void showCursor() override {}
   void hideCursor() override {}
-  void grabInput() override {}
   void releaseInput() override {}
   void runTimer(SessionTimer t, int ms) override { running[t] = ms; }
   void haltTimer(SessionTimer t) override { running.erase(t); }

@@ -99,8 +99,7 @@ void SaverWindow::watchScreens() {
 }
 
 void SaverWindow::paintBackdrop(Monitor& m, QScreen* screen) {
-  settings::SettingsValues& s = session_.state().settings;
-  if (s.enterImage == 1 && settings::ReadCurrentWallpaper(svc_.registry) == "(None)") s.enterImage = 0;
+  const settings::SettingsValues& s = session_.state().settings;
   if (s.effectCount != 0 && s.enterImage != 0 && screen) {
     // The first transition starts from a picture of the desktop as it was.
     QPixmap desktop = screen->grabWindow(0);

@@ -78,6 +78,8 @@ class SaverWindow : public QWidget, private SessionView {
   void closeEvent(QCloseEvent*) override;
 
  private:
+  // Takes the keyboard and pointer, when the session runs alone.
+  void grabInput();
   // One monitor's share of the window: its kept image, repainted from, and
   // its transition; what needs no window is the session's.
   struct Monitor {
@@ -97,7 +99,6 @@ class SaverWindow : public QWidget, private SessionView {
   void requestClose() override { close(); }
   void showCursor() override { setCursor(Qt::ArrowCursor); }
   void hideCursor() override { setCursor(Qt::BlankCursor); }
-  void grabInput() override;
   void releaseInput() override;
   void runTimer(SessionTimer timer, int ms) override;
   void haltTimer(SessionTimer timer) override;
