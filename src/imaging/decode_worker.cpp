@@ -26,7 +26,6 @@ struct Shared {
   std::mutex mutex;
   std::condition_variable done;
   std::optional<DecodeResult> result;  // set when the decode ended and is still waited for
-  bool ended = false;
   bool abandoned = false;
   std::atomic<bool> stop{false};
 };
@@ -76,9 +75,8 @@ DecodeResult DecodeOnWorker(std::function<DecodeResult(const DecodeProgress&)> d
         gAbandoned.fetch_sub(1);
       } else {
         shared->result.emplace(std::move(r));
+        shared->done.notify_one();
       }
-      shared->ended = true;
-      shared->done.notify_one();
     });
   } catch (const std::system_error&) {
     // No thread to be had: the decode runs here, as it did before.
@@ -89,11 +87,12 @@ DecodeResult DecodeOnWorker(std::function<DecodeResult(const DecodeProgress&)> d
   worker.detach();
 
   std::unique_lock lock(shared->mutex);
-  while (!shared->done.wait_for(lock, std::chrono::milliseconds(kDecodeWaitStepMs), [&] { return shared->ended; })) {
+  while (!shared->done.wait_for(lock, std::chrono::milliseconds(kDecodeWaitStepMs),
+                                [&] { return shared->result.has_value(); })) {
     lock.unlock();
     const bool goOn = !idle || idle();
     lock.lock();
-    if (!goOn && !shared->ended) {
+    if (!goOn && !shared->result) {
       shared->abandoned = true;
       shared->stop.store(true);
       gAbandoned.fetch_add(1);

@@ -33,17 +33,17 @@ Transition::Transition(Canvas canvas, std::unique_ptr<Effect> effect)
 int Transition::frameCount() const { return effect_ ? effect_->frameCount() : 0; }
 
 StepResult Transition::step() {
-  if (done()) return {{}, true, 0, {}};
+  if (done()) return {true, 0, {}};
   ++frame_;
   effect_->paintFrame(frame_, canvas_);
   const DirtyParts parts = canvas_.takeDirty();
-  return {parts.bounds(), done(), done() ? 0 : kFrameIntervalMicros, parts};
+  return {done(), done() ? 0 : kFrameIntervalMicros, parts};
 }
 
 int runToEnd(Transition& transition, FrameSink& sink) {
   int shown = 0;
   while (!transition.done()) {
-    sink.present(transition.step().dirty);
+    sink.present(transition.step().parts.bounds());
     ++shown;
   }
   return shown;

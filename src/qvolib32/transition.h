@@ -80,12 +80,12 @@ class PieceEffect : public Effect {
 };
 
 struct StepResult {
-  Rect dirty;         // the box around what this frame changed in the target
   bool done = false;  // the complete picture is in the target
   // How long the driver should wait before the next step: one frame at the
   // painters' rate, 0 once done. The painter itself never waits.
   int delayMicros = 0;
-  // What changed, piece by piece, inside `dirty`: what a window sends to the
+  // What this frame changed in the target, piece by piece (parts.bounds()
+  // is the box around it all): what a window sends to the
   // screen (a frame of a centre-in wipe changes two strips at opposite edges,
   // not the whole screen between them).
   DirtyParts parts;

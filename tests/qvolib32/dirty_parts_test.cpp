@@ -98,7 +98,6 @@ TEST(DirtyParts, CentreInFramesSendTheirStripsOnly) {
     long long worst = 0;
     while (!t.done()) {
       const StepResult r = t.step();
-      EXPECT_EQ(r.parts.bounds(), r.dirty);
       worst = std::max(worst, areaOf(r.parts));
     }
     EXPECT_LE(worst, 640LL * 360 / 8) << effectTable()[static_cast<size_t>(number)].routine;

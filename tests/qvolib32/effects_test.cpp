@@ -63,7 +63,7 @@ TEST_P(EveryEffect, EndsOnTheFinishedFrameAndNeverTakesBackWhatItShowed) {
   const std::vector<Pixel> finished = s.target;
   const StepResult extra = t.step();
   EXPECT_TRUE(extra.done);
-  EXPECT_TRUE(extra.dirty.empty());
+  EXPECT_TRUE(extra.parts.empty());
   EXPECT_EQ(s.target, finished);
 }
 

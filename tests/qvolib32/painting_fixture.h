@@ -91,7 +91,6 @@ inline int checkTransition(Transition& t, const Scene& s, int px, int py, int aw
         }
       }
     }
-    EXPECT_EQ(r.parts.bounds(), r.dirty);
     EXPECT_EQ(r.done, t.done());
     EXPECT_EQ(r.delayMicros, r.done ? 0 : kFrameIntervalMicros);
     before = s.target;
