@@ -54,21 +54,32 @@ struct JpegScale {
 // smaller does. The codec rounds scaled sides up.
 int JpegEighthsFor(int fileWidth, int fileHeight, JpegTarget target);
 
+// The scale at or above M/8 that the codec decodes fastest: 1/8, 1/4, 1/2
+// and the full size have vector code, and the scales between take longer
+// than the next of those (3/8 longer than 1/2, 5/8 to 7/8 longer than the
+// whole picture).
+int FastEighthsFrom(int eighths);
+
 // True when a picture fitted to `fitted` is at most half the file's upright
 // size each way: then a scaled decode saves most of the work and loses
 // nothing the fitted picture could show.
 bool WorthDecodingScaled(int fileWidth, int fileHeight, JpegTarget fitted);
 
 // Decodes at the smallest scale M/8 whose upright size is not below the
-// target. Errors as DecodeJpeg. The limits apply to the file's full size.
+// target; a picture stored upright at the fastest scale at or above that
+// (FastEighthsFrom), one to be turned at that smallest scale, since it is
+// held whole to be turned. Errors as DecodeJpeg. The limits apply to the
+// file's full size.
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,
                               JpegTarget target, const DecodeProgress& progress = {});
 
-// The same, announcing the picture on `rows` as soon as it is allocated and
-// each row as soon as it is final, for a reader on another thread. The
-// announced picture is the one returned when the orientation is 1; the
-// handover keeps a failed decode's picture alive. The caller ends the
-// handover once this returns.
+// The same, announcing the picture on `rows` before its first row and each
+// row as soon as it is final, for readers on other threads. Where their
+// plan passes the rows through the handover's ring, the result has the
+// decoded size and depth and no pixels; otherwise the attached picture is
+// the one returned when the orientation is 1, and the handover keeps a
+// failed decode's picture alive. The caller ends the handover once this
+// returns.
 DecodeResult DecodeJpegScaled(std::span<const std::uint8_t> data, const Limits& limits,
                               JpegTarget target, const DecodeProgress& progress, RowHandover& rows);
 

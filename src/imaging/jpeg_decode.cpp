@@ -160,6 +160,7 @@ ImageError RunJpeg(JpegJob& job) {
     if (SwapsSides(job.orientation)) std::swap(t.width, t.height);
     job.eighths = JpegEighthsFor(static_cast<int>(c->image_width),
                                  static_cast<int>(c->image_height), t);
+    if (job.orientation == 1) job.eighths = FastEighthsFrom(job.eighths);
   }
   c->scale_num = static_cast<unsigned>(job.eighths);
   c->scale_denom = 8;
@@ -173,11 +174,28 @@ ImageError RunJpeg(JpegJob& job) {
   jpeg_start_decompress(c);
   job.readingScans = false;
   if (c->output_components != 4) return ImageError::kUnsupported;
-  if (ImageError e = AllocateInto(job); e != ImageError::kNone) return e;
+  // With a handover the users say whether they take the rows through its
+  // ring; otherwise the picture is decoded whole.
+  bool ring = false;
+  if (job.handover) {
+    ring = job.handover->announce(static_cast<int>(c->output_width), static_cast<int>(c->output_height),
+                                  job.info.colorDepth, job.orientation);
+    if (job.handover->stopAsked()) return ImageError::kBrokenOff;
+  }
+  if (ring) {
+    job.image = Image{};
+    job.image.width = static_cast<int>(c->output_width);
+    job.image.height = static_cast<int>(c->output_height);
+    job.image.colorDepth = job.info.colorDepth;
+  } else {
+    if (ImageError e = AllocateInto(job); e != ImageError::kNone) return e;
+    if (job.handover) job.handover->attach(job.image);
+  }
   if (!job.cmyk && job.info.colorDepth == 24) job.colour = EmbeddedColour(c);
-  if (job.handover) job.handover->begin(job.image, job.orientation);
   while (c->output_scanline < c->output_height) {
-    JSAMPROW row = job.image.row(static_cast<int>(c->output_scanline));
+    const int y = static_cast<int>(c->output_scanline);
+    JSAMPROW row = ring ? job.handover->rowToWrite(y) : job.image.row(y);
+    if (!row) return ImageError::kBrokenOff;
     if (jpeg_read_scanlines(c, &row, 1) != 1) return ImageError::kCorrupt;
     if (job.errors.dataEndedEarly) return ImageError::kTruncated;
     if (job.cmyk) CmykToBgrx(row, c->output_width, c->saw_Adobe_marker);
@@ -234,6 +252,11 @@ InfoResult ReadJpegInfo(std::span<const std::uint8_t> data, const Limits& limits
 DecodeResult DecodeJpeg(std::span<const std::uint8_t> data, const Limits& limits,
                         const DecodeProgress& progress) {
   return Decode(data, limits, std::nullopt, 8, progress);
+}
+
+int FastEighthsFrom(int eighths) {
+  if (eighths <= 2) return std::max(eighths, 1);
+  return eighths <= 4 ? 4 : 8;
 }
 
 int JpegEighthsFor(int fileWidth, int fileHeight, JpegTarget target) {

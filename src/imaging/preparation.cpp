@@ -118,15 +118,31 @@ void setDecoded(Picbuf& buffer, Image picture, std::span<const std::uint8_t> byt
 // fileH) is resampled to; nothing when it keeps its size.
 using FitFor = std::function<std::optional<Size16>(int decodedW, int decodedH, int fileW, int fileH)>;
 
+// What a JPEG decoded beside its fit made on the way.
+struct OnTheWay {
+  // The picture resampled to its fitted size as the rows came.
+  std::optional<Image> fitted;
+  // The thumbnail's pixels (before its JPEG is made), resampled from the
+  // same rows, when it was asked for.
+  std::optional<Image> thumbnail;
+  // The rows passed through a ring: the decoded picture was never held
+  // whole, and the fitted one stands in its place.
+  bool streamed = false;
+  int decodedWidth = 0, decodedHeight = 0, decodedDepth = 0;
+};
+
 // A JPEG decoded at a reduced scale on a second thread while this one
 // resamples its rows to the fitted size as they come, so that both cores
-// work: the decoded picture, and in `fitted` the resampled one (left empty
-// when the picture is not upright as stored or keeps its size; the caller
-// then resamples as usual). Events run here once for every 25 decoded rows,
-// as they would in the decode's own callbacks; a stop raised by them stops
-// the decode at its next callback.
+// work. A picture stored upright is never held whole: its rows pass through
+// a ring of a few rows, and the thumbnail, when `thumb` asks for one, is
+// resampled from the same rows on a third thread. A picture to be turned is
+// decoded whole as usual, and `fitted` left empty (as where it keeps its
+// size; the caller then resamples as usual). Events run here once for every
+// 25 decoded rows, as they would in the decode's own callbacks; a stop
+// raised by them stops the decode at its next callback.
 DecodeResult decodeBesideFit(PrepareContext& ctx, std::span<const std::uint8_t> bytes, JpegTarget target,
-                             int fileW, int fileH, const FitFor& fitFor, std::optional<Image>& fitted) {
+                             int fileW, int fileH, const FitFor& fitFor, std::optional<ThumbSize> thumb,
+                             OnTheWay& made) {
   // The decoder calls back as often as it does on this thread; here each
   // callback runs the events, in order, and a stop raised by them stops the
   // decoder at its next callback.
@@ -142,31 +158,63 @@ DecodeResult decodeBesideFit(PrepareContext& ctx, std::span<const std::uint8_t> 
     decoded.emplace(DecodeJpegScaled(bytes, ctx.limits, target, stopCheck, rows));
     rows.end();
   });
+  std::thread thumbnails;
   {
-    // Whatever way this block is left, the decoder is stopped and waited
-    // for before anything it writes goes.
+    // Whatever way this block is left, the decoder and the thumbnail's
+    // reader are stopped and waited for before anything they use goes.
     struct Joined {
-      std::thread& thread;
+      std::thread& decoder;
+      std::thread& thumbnails;
       RowHandover& rows;
       ~Joined() {
         rows.stop();
-        thread.join();
+        if (thumbnails.joinable()) thumbnails.join();
+        decoder.join();
       }
-    } joined{decoder, rows};
+    } joined{decoder, thumbnails, rows};
 
     auto idle = [&ctx] {
       if (ctx.processEvents) ctx.processEvents();
       return !ctx.work.stopRequested;
     };
-    if (auto start = rows.waitForStart(idle); start && start->orientation == 1) {
-      if (std::optional<Size16> size = fitFor(start->width, start->height, fileW, fileH)) {
-        Image out = ResizeRows([&](int y) { return rows.waitForRow(y, idle); }, start->width, start->height, start->colorDepth, size->width, size->height);
-        if (out.width > 0) fitted = std::move(out);
+    std::optional<Size16> size;
+    const auto start = rows.waitForStart(idle);
+    if (start && start->orientation == 1) size = fitFor(start->width, start->height, fileW, fileH);
+    // The thumbnail comes from the rows only where it changes their size.
+    if (thumb && start && thumb->width == start->width && thumb->height == start->height) size.reset();
+    if (!size) {
+      rows.keepWhole();
+    } else {
+      int window = RowWindow(start->height, size->height);
+      if (thumb) window = std::max(window, RowWindow(start->height, thumb->height));
+      rows.passThroughRing(thumb ? 2 : 1, window);
+      made.streamed = true;
+      made.decodedWidth = start->width;
+      made.decodedHeight = start->height;
+      made.decodedDepth = start->colorDepth;
+      if (thumb) {
+        thumbnails = std::thread([&rows, &made, s = *start, t = *thumb] {
+          try {
+            Image out = ResizeRows([&rows](int y) { return rows.waitForRow(y, nullptr, 1); }, s.width, s.height,
+                                   s.colorDepth, t.width, t.height);
+            if (out.width > 0) made.thumbnail = std::move(out);
+          } catch (const std::bad_alloc&) {
+            rows.stop();
+          }
+          rows.readerDone(1);
+        });
       }
+      Image out = ResizeRows([&](int y) { return rows.waitForRow(y, idle, 0); }, start->width, start->height,
+                             start->colorDepth, size->width, size->height);
+      rows.readerDone(0);
+      if (out.width > 0) made.fitted = std::move(out);
     }
     rows.waitForEnd(idle);
   }
   if (!decoded) return ImageError::kBrokenOff;
+  // Streamed rows that did not all reach their readers (which only a stop
+  // does) leave nothing to show.
+  if (*decoded && made.streamed && (!made.fitted || (thumb && !made.thumbnail))) return ImageError::kBrokenOff;
   return std::move(*decoded);
 }
 
@@ -198,7 +246,7 @@ DecodeResult decodeOffEvents(PrepareContext& ctx, const FileRead& file, const Co
 
 LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format,
                      const std::function<std::optional<JpegTarget>(int, int)>& scaleFor,
-                     const FitFor& fitFor = {}, std::optional<Image>* fitted = nullptr) {
+                     const FitFor& fitFor = {}, OnTheWay* made = nullptr, bool thumbnailToo = false) {
   ImageWorkFlags& w = ctx.work;
   if (buffer.contents() != 0 || w.callbackDepth > 0 || w.preparationAborted) return {};
   if (w.stopRequested) {
@@ -228,11 +276,14 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
   }
   w.repaintHeld = false;
   DecodeResult r = [&]() -> DecodeResult {
-    if (fitFor && fitted && scaleFor && ctx.decodeBesideFit && ProbeJpeg(file.bytes)) {
+    if (fitFor && made && scaleFor && ctx.decodeBesideFit && ProbeJpeg(file.bytes)) {
       InfoResult info = ReadJpegInfo(file.bytes, ctx.limits);
       if (!info) return info.error();
-      if (auto target = scaleFor(info->width, info->height))
-        return decodeBesideFit(ctx, file.bytes, *target, info->width, info->height, fitFor, *fitted);
+      if (auto target = scaleFor(info->width, info->height)) {
+        std::optional<ThumbSize> thumb;
+        if (thumbnailToo) thumb = ThumbnailSize(info->width, info->height);
+        return decodeBesideFit(ctx, file.bytes, *target, info->width, info->height, fitFor, thumb, *made);
+      }
     }
     if (offEvents) return decodeOffEvents(ctx, file, *offEvents);
     return decodeBytes(file.bytes, DecodeLimits(ctx), progress, scaleFor);
@@ -247,7 +298,13 @@ LoadOutcome loadFile(PrepareContext& ctx, Picbuf& buffer, const std::string& pat
     ctx.env.loading = false;
     return {false, r.errorNumber()};
   }
-  setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
+  if (made && made->streamed) {
+    // The fitted picture stands for the decoded one, which was never whole.
+    setDecoded(buffer, std::move(*made->fitted), file.bytes, ctx.limits);
+    made->fitted.reset();
+  } else {
+    setDecoded(buffer, std::move(r).value(), file.bytes, ctx.limits);
+  }
   if (callbacks) ctx.env.loading = false;
   return {true, 0};
 }
@@ -363,15 +420,26 @@ ThumbSize ThumbnailSize(int width, int height) {
 }
 
 bool MakeThumbnail(PrepareContext& ctx, Picbuf& source, Picbuf& scratch) {
+  if (source.contents() != 1) return false;
+  try {
+    ThumbSize size = ThumbnailSize(source.fileWidth(), source.fileHeight());
+    Image thumb = size.width > 0 ? Resize(source.picture(), size.width, size.height) : Image{};
+    return StoreThumbnail(ctx, std::move(thumb), source.colorDepth(), source.fileWidth(), source.fileHeight(),
+                          scratch);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool StoreThumbnail(PrepareContext& ctx, Image thumb, int colorDepth, int fileWidth, int fileHeight,
+                    Picbuf& scratch) {
   queue::BusyGuard busy(ctx.queue.fileBusy);
-  if (!busy.acquired() || source.contents() != 1) return false;
+  if (!busy.acquired()) return false;
   queue::QueueEntry& e = ctx.queue.entry;
   try {
-    e.colorDepth = narrow16(source.colorDepth());
-    ThumbSize size = ThumbnailSize(source.fileWidth(), source.fileHeight());
-    if (size.width <= 0) return false;
-    Image thumb = Resize(source.picture(), size.width, size.height);
-    thumb.colorDepth = source.colorDepth();
+    e.colorDepth = narrow16(colorDepth);
+    if (thumb.width <= 0) return false;
+    thumb.colorDepth = colorDepth;
     scratch.set(std::move(thumb));
     // Quality falls in steps of 5 from 95 until the JPEG fits its field;
     // the last one stands even if it is still too long.
@@ -385,8 +453,8 @@ bool MakeThumbnail(PrepareContext& ctx, Picbuf& source, Picbuf& scratch) {
     } while (jpeg.size() > static_cast<size_t>(kThumbnailBytes) && q > 4);
     std::optional<double> date = FileDateOf(trimBlanks(e.path));
     if (!date) return false;
-    e.width = narrow16(source.fileWidth());
-    e.height = narrow16(source.fileHeight());
+    e.width = narrow16(fileWidth);
+    e.height = narrow16(fileHeight);
     e.infoValid = kTrue16;
     e.thumbnail.fill(' ');
     std::copy_n(jpeg.begin(), std::min(jpeg.size(), e.thumbnail.size()), e.thumbnail.begin());
@@ -481,8 +549,8 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
   const Int16 fitScreenW = saver && ctx.fitWidth > 0 ? ctx.fitWidth : ctx.env.screenWidthPx;
   const Int16 fitScreenH = saver && ctx.fitHeight > 0 ? ctx.fitHeight : ctx.env.screenHeightPx;
 
-  // The fitted picture when the decode made it on the way.
-  std::optional<Image> fitted;
+  // What the decode made on the way: the fitted picture, the thumbnail.
+  OnTheWay made;
   try {
     if (!cacheValid || saver) {
       // Decode the file. A JPEG whose fitted size is at most half its own is
@@ -506,7 +574,7 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
           fe.width = narrow16(fileW);
           fe.height = narrow16(fileH);
         }
-        FitResult fit = ComputeFitSize(fe, defaults, ctx.env.screenWidthPx, ctx.env.screenHeightPx);
+        FitResult fit = ComputeFitSize(fe, defaults, fitScreenW, fitScreenH);
         if (!fit.resize) return std::nullopt;
         Size16 box = WithinPixelBudget(fit.width, fit.height, ctx.limits.maxPixels);
         if (box.width <= 0 || box.height <= 0 || (box.width == decodedW && box.height == decodedH))
@@ -519,13 +587,20 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
       if (format == kFormatIco) {
         LoadIconImage(ctx, ctx.working, path);
       } else {
-        LoadOutcome o = loadFile(ctx, ctx.working, path, format, scaleFor, saver ? fitFor : FitFor{}, &fitted);
+        LoadOutcome o =
+            loadFile(ctx, ctx.working, path, format, scaleFor, saver ? fitFor : FitFor{}, &made, !cacheValid);
         if (!o.loaded && o.error != 0 && !IsBrokenOff(o.error)) return trappedFail();
         if (w.stopRequested || w.preparationAborted || !o.loaded) return clearAndFail();
       }
       if (w.stopRequested || w.preparationAborted) return clearAndFail();
       if (!cacheValid) {
-        MakeThumbnail(ctx, ctx.working, ctx.scratch);
+        if (made.thumbnail) {
+          StoreThumbnail(ctx, std::move(*made.thumbnail), made.decodedDepth, ctx.working.fileWidth(),
+                         ctx.working.fileHeight(), ctx.scratch);
+          made.thumbnail.reset();
+        } else {
+          MakeThumbnail(ctx, ctx.working, ctx.scratch);
+        }
         if (w.stopRequested || w.preparationAborted) return clearAndFail();
         e.width = narrow16(ctx.working.fileWidth());
         e.height = narrow16(ctx.working.fileHeight());
@@ -555,23 +630,13 @@ bool PrepareNextImage(PrepareContext& ctx, int slot) {
                                               singleRatio(fitH, ctx.env.screenHeightPx)));
       }
       Size16 box = WithinPixelBudget(fitW, fitH, ctx.limits.maxPixels);
-      // The picture fitted on the way is taken where it has the size the
-      // resample here would give.
-      if (fitted && !(ctx.working.contents() == 1 && box.width > 0 && box.height > 0 &&
-                      ProportionalSize(ctx.working.xresolution(), ctx.working.yresolution(), box.width, box.height,
-                                       fit.stretch != 0) == Size16{narrow16(fitted->width), narrow16(fitted->height)}))
-        fitted.reset();
-      if (fitted) {
-        // As ResizeBuffer leaves it.
-        const int depth = ctx.working.colorDepth();
-        fitted->colorDepth = depth > 8 ? depth : 24;
-        const int fw = ctx.working.fileWidth(), fh = ctx.working.fileHeight();
-        ctx.working.clear();
-        ctx.working.set(std::move(*fitted), fw, fh);
-        fitted.reset();
-      } else {
-        ResizeBuffer(ctx.working, ctx.scratch, box.width, box.height, fit.stretch != 0);
-      }
+      // The picture fitted on the way has the size the resample here gives
+      // the decoded one (the same fit made it); resampled again otherwise.
+      const bool fittedOnTheWay =
+          made.streamed && ctx.working.contents() == 1 && box.width > 0 && box.height > 0 &&
+          ProportionalSize(made.decodedWidth, made.decodedHeight, box.width, box.height, fit.stretch != 0) ==
+              Size16{narrow16(ctx.working.xresolution()), narrow16(ctx.working.yresolution())};
+      if (!fittedOnTheWay) ResizeBuffer(ctx.working, ctx.scratch, box.width, box.height, fit.stretch != 0);
       if (w.stopRequested || w.preparationAborted) return clearAndFail();
       ctx.scratch.clear();
     }

@@ -85,9 +85,9 @@ LoadOutcome LoadImageFile(PrepareContext& ctx, Picbuf& buffer, const std::string
 // A plain decode without progress; the error number, or 0.
 int LoadImageDirect(PrepareContext& ctx, Picbuf& buffer, const std::string& path, int format);
 
-// A decode for making a thumbnail: a JPEG is decoded at the smallest
-// reduced scale that still covers the thumbnail; the buffer remembers the
-// file's full size. The error number, or 0.
+// A decode for making a thumbnail: a JPEG is decoded at a reduced scale
+// that still covers the thumbnail (DecodeJpegScaled); the buffer remembers
+// the file's full size. The error number, or 0.
 int LoadImageForThumbnail(PrepareContext& ctx, Picbuf& buffer, const std::string& path);
 
 // An icon, shown on the grey box, with at most 16 colours.
@@ -98,6 +98,11 @@ void LoadIconImage(PrepareContext& ctx, Picbuf& buffer, const std::string& path)
 // scratch buffer is left holding the thumbnail. False when FileBusy is up
 // or the thumbnail cannot be made.
 bool MakeThumbnail(PrepareContext& ctx, Picbuf& source, Picbuf& scratch);
+
+// The same from the thumbnail's pixels, already resampled from a picture of
+// `colorDepth` whose file is fileWidth x fileHeight.
+bool StoreThumbnail(PrepareContext& ctx, Image thumb, int colorDepth, int fileWidth, int fileHeight,
+                    Picbuf& scratch);
 
 // Thumbnail size for a picture: 152 wide for a ratio above 1.33, else 114 high.
 struct ThumbSize {

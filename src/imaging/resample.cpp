@@ -133,12 +133,17 @@ resample::Kernel<W> Quantise(const AxisWeights& a, int shift) {
   return k;
 }
 
-// The column pass takes taps in pairs; one zero weight more costs nothing
-// where the row is long enough to hold it.
-AxisWeights WeightsFor(int src, int dst, bool evenTaps) {
+// Source pixels each new one takes along an axis. The column pass takes
+// them in pairs; one zero weight more costs nothing where the row is long
+// enough to hold it.
+int TapsFor(int src, int dst, bool evenTaps) {
   int taps = dst < src ? static_cast<int>(std::ceil(static_cast<double>(src) / dst)) + 1 : 4;
   if (evenTaps && taps % 2 != 0) ++taps;
-  taps = std::min(taps, src);
+  return std::min(taps, src);
+}
+
+AxisWeights WeightsFor(int src, int dst, bool evenTaps) {
+  const int taps = TapsFor(src, dst, evenTaps);
   return dst < src ? AreaWeights(src, dst, taps) : CubicWeights(src, dst, taps);
 }
 
@@ -311,6 +316,15 @@ Image ResampleRows(const Rows& src, int sw, int sh, int colorDepth, int newWidth
 }
 
 }  // namespace
+
+int RowWindow(int height, int newHeight) {
+  if (height <= 0 || newHeight <= 0) return 1;
+  // A height that stays is copied row by row. Otherwise each new row takes
+  // a window of taps; the windows move down, except that an enlarging
+  // window may start one row above the one before (where a new row falls
+  // exactly on a source row, its first weight is zero and left out).
+  return newHeight == height ? 1 : TapsFor(height, newHeight, false) + 1;
+}
 
 Image Resize(const Image& source, int newWidth, int newHeight) {
   if (!SizesValid(source.width, source.height, newWidth, newHeight) ||

@@ -37,4 +37,9 @@ using SourceRows = std::function<const std::uint8_t*(int y)>;
 // are outside Resize's, or the size stays.
 Image ResizeRows(const SourceRows& rows, int width, int height, int colorDepth, int newWidth, int newHeight);
 
+// How many rows ResizeRows holds at once going from `height` rows to
+// `newHeight`: once it has asked for row y it never asks again for a row
+// above y - RowWindow(...) + 1.
+int RowWindow(int height, int newHeight);
+
 }  // namespace lumadex::imaging

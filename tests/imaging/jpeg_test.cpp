@@ -198,10 +198,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ScaledDecode{"OneThirdRoundsUpToThreeEighths", 1, {0, 0}, {1, 3}, 24, 18},
                       ScaledDecode{"MoreThanOneIsFullSize", 1, {0, 0}, {2, 1}, 64, 48},
                       ScaledDecode{"TargetPicksQuarter", 1, {16, 12}, {}, 16, 12},
-                      ScaledDecode{"TargetOneMorePicksThreeEighths", 1, {17, 12}, {}, 24, 18},
+                      // 3/8 would do; 1/2 is decoded faster.
+                      ScaledDecode{"TargetOneMorePicksHalf", 1, {17, 12}, {}, 32, 24},
+                      ScaledDecode{"TargetAboveHalfPicksWhole", 1, {33, 25}, {}, 64, 48},
                       // Upright the picture is 48 x 64; the target is upright too.
-                      ScaledDecode{"TargetIsUpright", 6, {12, 16}, {}, 12, 16}),
+                      ScaledDecode{"TargetIsUpright", 6, {12, 16}, {}, 12, 16},
+                      // A picture held whole to be turned keeps the smallest scale.
+                      ScaledDecode{"TurnedKeepsThreeEighths", 6, {13, 17}, {}, 18, 24}),
     [](const auto& i) { return i.param.name; });
+
+TEST(JpegScaled, FastScalesAreTheEighthQuarterHalfAndWhole) {
+  const int fast[9] = {1, 1, 2, 4, 4, 8, 8, 8, 8};
+  for (int m = 0; m <= 8; ++m) EXPECT_EQ(FastEighthsFrom(m), fast[m]) << m;
+}
 
 TEST(JpegScaled, IsWorthItFromHalfTheSizeDown) {
   EXPECT_TRUE(WorthDecodingScaled(640, 480, {320, 240}));

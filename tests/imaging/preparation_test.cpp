@@ -366,16 +366,16 @@ long StatusKb(const char* field) {
   return -1;
 }
 
-// Preparing a photo for the screen costs at its peak the file, one decode
-// at the reduced scale and one fitted picture, and nothing of their size
-// besides: no second copy of either.
-TEST_F(PreparationTest, ThePeakOfPreparingAPhotoIsTheFileOneScaledDecodeAndOneResult) {
+// Preparing a photo for the screen costs at its peak the file and one
+// fitted picture: the decoded rows pass through a ring of a few rows to the
+// resample, and the decoded picture is never held whole.
+TEST_F(PreparationTest, ThePeakOfPreparingAPhotoIsTheFileAndOneResult) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers keep freed memory";
   world.env.screenWidthPx = 1920;
   world.env.screenHeightPx = 1080;
-  const int slot = addJpeg("photo.jpg", 3000, 2000);  // decoded at 5/8: 1875 x 1250; fitted 1620 x 1080
+  const int slot = addJpeg("photo.jpg", 3000, 2000);  // decoded whole size (faster than 5/8); fitted 1620 x 1080
   const long fileKb = static_cast<long>(std::filesystem::file_size(world.dir / "photo.jpg") / 1024);
-  const long decodedKb = 1875L * 1250 * 4 / 1024, fittedKb = 1620L * 1080 * 4 / 1024;
+  const long fittedKb = 1620L * 1080 * 4 / 1024;
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   pid_t pid = fork();
@@ -409,10 +409,10 @@ TEST_F(PreparationTest, ThePeakOfPreparingAPhotoIsTheFileOneScaledDecodeAndOneRe
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   if (grown == -2) GTEST_SKIP() << "the peak resident memory cannot be set back here";
   ASSERT_NE(grown, -1) << "not prepared to 1620 x 1080";
-  // A megabyte for the codec's own buffers and the resampling tables; a
-  // second fitted picture would be 6.7 MB more.
-  EXPECT_LT(grown, fileKb + decodedKb + fittedKb + 1024)
-      << "file " << fileKb << " KB, decoded " << decodedKb << " KB, fitted " << fittedKb << " KB";
+  // Two megabytes for the ring, the codec's own buffers and the resampling
+  // tables; the decoded picture would be 23 MB more, a second fitted one
+  // 6.7 MB.
+  EXPECT_LT(grown, fileKb + fittedKb + 2048) << "file " << fileKb << " KB, fitted " << fittedKb << " KB";
 }
 
 // The saver decodes a JPEG that is fitted smaller on a second thread while
