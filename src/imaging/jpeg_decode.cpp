@@ -192,16 +192,30 @@ ImageError RunJpeg(JpegJob& job) {
     if (job.handover) job.handover->attach(job.image);
   }
   if (!job.cmyk && job.info.colorDepth == 24) job.colour = EmbeddedColour(c);
+  // A few rows at a time: the codec makes them a band of blocks at a time,
+  // and a reader is told of them together.
+  constexpr int kRowsAtOnce = 16;
+  JSAMPROW rows[kRowsAtOnce];
   while (c->output_scanline < c->output_height) {
     const int y = static_cast<int>(c->output_scanline);
-    JSAMPROW row = ring ? job.handover->rowToWrite(y) : job.image.row(y);
-    if (!row) return ImageError::kBrokenOff;
-    if (jpeg_read_scanlines(c, &row, 1) != 1) return ImageError::kCorrupt;
+    int count = std::min<int>(kRowsAtOnce, static_cast<int>(c->output_height) - y);
+    if (ring) {
+      std::uint8_t* first = job.handover->rowsToWrite(y, count, count);
+      if (!first) return ImageError::kBrokenOff;
+      for (int i = 0; i < count; ++i) rows[i] = first + job.handover->stride() * static_cast<std::size_t>(i);
+    } else {
+      for (int i = 0; i < count; ++i) rows[i] = job.image.row(y + i);
+    }
+    const JDIMENSION got = jpeg_read_scanlines(c, rows, static_cast<JDIMENSION>(count));
+    if (got == 0) return ImageError::kCorrupt;
     if (job.errors.dataEndedEarly) return ImageError::kTruncated;
-    if (job.cmyk) CmykToBgrx(row, c->output_width, c->saw_Adobe_marker);
-    if (job.colour) job.colour->apply({row, static_cast<std::size_t>(c->output_width) * 4});
+    for (JDIMENSION i = 0; i < got; ++i) {
+      if (job.cmyk) CmykToBgrx(rows[i], c->output_width, c->saw_Adobe_marker);
+      if (job.colour) job.colour->apply({rows[i], static_cast<std::size_t>(c->output_width) * 4});
+    }
     if (job.handover) job.handover->rowsDone(static_cast<int>(c->output_scanline));
-    if (!job.ticker.rowDone()) return ImageError::kBrokenOff;
+    for (JDIMENSION i = 0; i < got; ++i)
+      if (!job.ticker.rowDone()) return ImageError::kBrokenOff;
   }
   // The rest of the file (trailing markers, the end marker) is not read:
   // the picture is complete.

@@ -37,13 +37,18 @@ int RowHandover::lowestWanted() const {
   return low;
 }
 
-std::uint8_t* RowHandover::rowToWrite(int y) {
+std::uint8_t* RowHandover::rowsToWrite(int y, int most, int& count) {
   std::unique_lock lock(mutex_);
   // The slot's earlier row is y - slots_: free once every reader is above it.
-  writerWaiting_ = true;
-  changed_.wait(lock, [&] { return stop_ || y - slots_ < lowestWanted(); });
-  writerWaiting_ = false;
+  if (!(stop_ || y - slots_ < lowestWanted())) {
+    writerWaiting_ = true;
+    changed_.wait(lock, [&] { return stop_ || y - slots_ < lowestWanted(); });
+    writerWaiting_ = false;
+  }
+  count = 0;
   if (stop_) return nullptr;
+  const long free = std::min<long>(static_cast<long>(lowestWanted()) + slots_ - y, slots_ - y % slots_);
+  count = static_cast<int>(std::clamp<long>(free, 1, std::max(most, 1)));
   return ring_.data() + stride_ * static_cast<std::size_t>(y % slots_);
 }
 
@@ -148,6 +153,10 @@ const std::uint8_t* RowHandover::waitForRow(int y, const std::function<bool()>& 
       lowest_[reader] = low;
       if (writerWaiting_) changed_.notify_all();
     }
+    // A row already there, with no tick waiting for the events, is handed
+    // out at once.
+    if (y < rows_ && pixels_ && !(idle && ticks_ > answered_))
+      return pixels_ + stride_ * static_cast<std::size_t>(y % slots_);
   }
   // A reader waits only for rows in the window the ring keeps for it.
   if (!waitUntil([this, y] { return y < rows_ && pixels_ != nullptr; }, idle)) return nullptr;

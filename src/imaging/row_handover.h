@@ -28,15 +28,18 @@ class RowHandover {
  public:
   // Decoder side. Announces the picture at its decoded size; `orientation`
   // is the turn still to be applied to it (1: none). Waits for the plan:
-  // true when the rows go through the ring (rowToWrite), false when the
+  // true when the rows go through the ring (rowsToWrite), false when the
   // decoder keeps the whole picture and attaches it. Also false when the
   // users asked the decode to stop before they made a plan.
   bool announce(int width, int height, int colorDepth, int orientation);
   // The whole picture the rows are written into, rows not yet written.
   void attach(const Image& picture);
-  // Where row y goes in the ring, once every reader is done with the row
-  // that held its slot before; null when the decode is to stop.
-  std::uint8_t* rowToWrite(int y);
+  // Where rows y, y + 1, ... go in the ring: waits until every reader is
+  // done with the row that held y's slot before. `count` is set to how
+  // many rows from y (at most `most`) may be written there one after the
+  // other. Null when the decode is to stop.
+  std::uint8_t* rowsToWrite(int y, int most, int& count);
+  std::size_t stride() const { return stride_; }
   // Rows 0 .. rows - 1 are final.
   void rowsDone(int rows);
   // A progress callback of the decoder: the user runs its idle work (events)
