@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Times every transition end to end, the way the saver gets a frame to the
-// screen: the step paints into the screen-sized target, the rectangle it
-// changed (piece by piece) is copied into a shared-memory image and put to a full-screen
-// window on an X server of this program's own, and the frame counts as shown
+// screen: the step paints into the screen-sized target, which is memory
+// shared with the X server, and each rectangle it changed is put from there
+// to a full-screen window on an X server of this program's own (nothing is
+// copied on this side before the server's copy); the frame counts as shown
 // once the server has answered a request sent after it (so it has drawn the
 // frame). Per effect and screen size: frames, the median and 95th-percentile
 // time from the frame's start until the server has it, the frames that miss
@@ -133,9 +134,10 @@ int main(int argc, char** argv) {
     screen.sync();
     std::vector<Pixel> source(static_cast<size_t>(W) * H);
     for (size_t i = 0; i < source.size(); ++i) source[i] = 0xFF000000u | static_cast<Pixel>(i * 2654435761u >> 8);
-    // The saver's target: the screen's picture the effects paint into.
-    std::vector<Pixel> target(source.size());
-    const TargetSurface surface{target.data(), W, H, W};
+    // The saver's target: the screen's picture the effects paint into, in
+    // the memory the server reads the frames from.
+    Pixel* const target = screen.pixels();
+    const TargetSurface surface{target, W, H, W};
     // A picture covering the screen, and a smaller one off centre.
     struct Shot { const char* name; int x, y, w, h; };
     const Shot shots[] = {{"full", 0, 0, W, H}, {"part", -W / 20, H * 5 / 27, W * 5 / 6, H * 5 / 6}};
@@ -161,19 +163,15 @@ int main(int argc, char** argv) {
         double sent = 0;
         int frameCount = 0;
         for (int run = 0; run < runs; ++run) {
-          std::fill(target.begin(), target.end(), 0xFF000000u);
+          std::fill(target, target + static_cast<size_t>(W) * H, 0xFF000000u);
           Transition t = startEffect(e.number, surface, picture, args);
           frameCount = t.frameCount();
           while (!t.done()) {
             const auto f0 = Clock::now();
             const StepResult r = t.step();
-            // Each changed rectangle into the shared image, as the window's
-            // paint copies it into its backing store, and on to the server.
+            // Each changed rectangle to the server, as the saver window puts
+            // it from its shared image.
             for (const Rect& d : r.parts) {
-              for (int y = d.y; y < d.y + d.h; ++y)
-                std::memcpy(screen.pixels() + static_cast<size_t>(y) * W + d.x,
-                            target.data() + static_cast<size_t>(y) * W + d.x,
-                            static_cast<size_t>(d.w) * sizeof(Pixel));
               screen.put(d);
               sent += static_cast<double>(d.w) * d.h / (static_cast<double>(W) * H);
             }

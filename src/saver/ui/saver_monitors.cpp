@@ -34,7 +34,14 @@ void SaverWindow::layoutMonitors() {
     const QSize pixels = (QSizeF(area.size()) * m->ratio).toSize();
     m->work.width = pixels.width();
     m->work.height = pixels.height();
-    m->target = QImage(pixels, QImage::Format_RGB32);
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    m->shared = platform::SharedImage::Create(x11 ? x11->connection() : nullptr, pixels.width(), pixels.height());
+    if (m->shared) {
+      m->target = QImage(m->shared->bits(), pixels.width(), pixels.height(),
+                         static_cast<qsizetype>(m->shared->stride()), QImage::Format_RGB32);
+    } else {
+      m->target = QImage(pixels, QImage::Format_RGB32);
+    }
     m->target.setDevicePixelRatio(m->ratio);
     // The backdrop covers the whole kept image itself; a fill before it
     // would write a screen's worth of memory twice (4K: 33 MB) before the

@@ -130,6 +130,15 @@ void SaverWindow::present(bool raiseIt) {
   }
   grabInput();
   if (!shownAlready) update();
+  if (QWindow* native = windowHandle()) native->installEventFilter(this);
+}
+
+bool SaverWindow::eventFilter(QObject* watched, QEvent* e) {
+  // Frames put straight from shared memory never pass through the toolkit's
+  // backing store, which it would put back as it is where the window is
+  // uncovered: what is uncovered is painted anew from the kept images.
+  if (e->type() == QEvent::Expose && watched == windowHandle()) update();
+  return QWidget::eventFilter(watched, e);
 }
 
 void SaverWindow::relayout() {
@@ -155,8 +164,19 @@ void SaverWindow::startTransitions() {
 void SaverWindow::finishTransitionsAtOnce() {
   frameTimer_.stop();
   for (auto& m : monitors_) {
+    if (m->shared && m->animating) m->shared->waitUntilRead();
     while (m->animating && !m->transition.done()) m->transition.step();
   }
+}
+
+bool SaverWindow::putsDirectly(const Monitor& m) {
+  if (!m.shared || !isVisible() || m.ratio != devicePixelRatioF()) return false;
+  const WId window = winId();
+  if (window != checkedWindow_) {
+    checkedWindow_ = window;
+    windowTakesShared_ = m.shared->fits(static_cast<xcb_window_t>(window));
+  }
+  return windowTakesShared_;
 }
 
 void SaverWindow::dropTransitions() {
@@ -181,12 +201,22 @@ void SaverWindow::frameStep() {
   bool running = false;
   for (auto& m : monitors_) {
     if (!m->animating || m->transition.done()) continue;
+    // The server may still be reading the last frame's pixels.
+    if (m->shared) m->shared->waitUntilRead();
     qvo::StepResult r = m->transition.step();
-    // Each changed piece on its own: the backing store puts only these to
-    // the screen, not the box around them.
-    for (const qvo::Rect& d : r.parts) {
-      QRectF dirty(d.x / m->ratio, d.y / m->ratio, d.w / m->ratio, d.h / m->ratio);
-      update(dirty.toAlignedRect().translated(m->area.topLeft()));
+    // Each changed piece on its own: only these go to the screen, not the
+    // box around them. From shared memory they go as they are; otherwise
+    // through the toolkit's backing store, which copies them first.
+    if (putsDirectly(*m)) {
+      const int x0 = qRound(m->area.x() * m->ratio), y0 = qRound(m->area.y() * m->ratio);
+      for (const qvo::Rect& d : r.parts)
+        m->shared->put(static_cast<xcb_window_t>(winId()), d.x, d.y, d.w, d.h, x0 + d.x, y0 + d.y);
+      if (!r.parts.empty()) StartMark("first-paint");
+    } else {
+      for (const qvo::Rect& d : r.parts) {
+        QRectF dirty(d.x / m->ratio, d.y / m->ratio, d.w / m->ratio, d.h / m->ratio);
+        update(dirty.toAlignedRect().translated(m->area.topLeft()));
+      }
     }
     if (!r.done) {
       delayMicros = running ? std::min(delayMicros, r.delayMicros) : r.delayMicros;

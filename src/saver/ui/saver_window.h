@@ -23,6 +23,7 @@
 #include "platform/registry.h"
 #include "platform/sound.h"
 #include "platform/wallpaper.h"
+#include "platform/x11_shared_image.h"
 #include "qvolib32/transition.h"
 #include "saver/session.h"
 #include "saver/session_state.h"
@@ -76,6 +77,7 @@ class SaverWindow : public QWidget, private SessionView {
   void mousePressEvent(QMouseEvent*) override;
   void mouseMoveEvent(QMouseEvent*) override;
   void closeEvent(QCloseEvent*) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   // Takes the keyboard and pointer, when the session runs alone.
@@ -85,7 +87,10 @@ class SaverWindow : public QWidget, private SessionView {
   struct Monitor {
     QRect area;         // inside the window, in logical pixels
     qreal ratio = 1.0;  // device pixels per logical pixel
-    QImage target;      // the kept image
+    // The kept image's memory, shared with the X server where it can be:
+    // transition frames then go from it to the window as they are.
+    std::unique_ptr<platform::SharedImage> shared;
+    QImage target;  // the kept image (in `shared` when there is one)
     qvo::Transition transition;
     bool animating = false;
     MonitorWork work;
@@ -118,6 +123,9 @@ class SaverWindow : public QWidget, private SessionView {
   void watchScreens();
   void paintBackdrop(Monitor& m, QScreen* screen);
   void frameStep();
+  // Whether the monitor's frames go straight from its shared image to the
+  // window, rather than through the toolkit's painting.
+  bool putsDirectly(const Monitor& m);
   void guardMessages();
   void hostGone();
   QRect primaryArea() const;
@@ -127,6 +135,9 @@ class SaverWindow : public QWidget, private SessionView {
   std::vector<std::unique_ptr<Monitor>> monitors_;  // the primary one first
   QTimer changeTimer_, closeRetry_, stopChanging_, frameTimer_;
   bool screensWatched_ = false;
+  // The native window checked for taking shared images, and the answer.
+  WId checkedWindow_ = 0;
+  bool windowTakesShared_ = false;
   std::unique_ptr<platform::guard::GuardClient> guard_;
   std::unique_ptr<QSocketNotifier> guardNotifier_;
   std::unique_ptr<platform::HostWatch> hostWatch_;  // a module's host window
