@@ -209,6 +209,26 @@ TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
   EXPECT_TRUE(endsWithin(5s));
 }
 
+// Transition frames go to the screen straight from the saver's shared
+// memory, past the toolkit's own copy of the window: where another window
+// covered the saver and goes, the picture shown now comes back, not what
+// the toolkit last painted (the grey backdrop).
+TEST_F(SaverE2E, WhereAnotherWindowWentThePictureShownNowComesBack) {
+  set("SCTime", "30");
+  set("EffectNumber", "3");  // top to bottom, many frames
+  set("ChangeEffect", "1");
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  std::this_thread::sleep_for(2s);  // the transition is over
+  const std::uint32_t cover = xp->createWindow(xp->width() - 20, xp->height() - 20);
+  EXPECT_TRUE(centreBecomes({255, 255, 255}, 2s)) << "the other window never covered the saver";
+  xp->destroyWindow(cover);
+  EXPECT_TRUE(centreBecomes({220, 20, 20}, 2s));
+  EXPECT_TRUE(Near(xp->pixel(xp->width() / 2 - 99, xp->height() / 2 - 74), {220, 20, 20}));
+  EXPECT_TRUE(Near(xp->pixel(5, 5), {192, 192, 192}));
+  EXPECT_TRUE(running());
+}
+
 // The first picture's decoder is a stand-in AVIF module that works for
 // five seconds in one call: a key while it works ends the saver at once,
 // long before the decoder is done.

@@ -25,8 +25,9 @@ class PrivateXServer {
   // Starts the server; its display name (":N"), or "" when none started.
   // The server writes its number once it takes connections, and it does not
   // reset when its last client leaves, so the next test can connect at once.
-  // `screen` is the screen's size and depth, "WxHxD".
-  std::string start(const std::string& screen = "1024x768x24") {
+  // `screen` is the screen's size and depth, "WxHxD"; `withoutExtension`,
+  // when given, is an extension the server leaves out ("MIT-SHM").
+  std::string start(const std::string& screen = "1024x768x24", const std::string& withoutExtension = "") {
     int fds[2];
     if (::pipe(fds) != 0) return {};
     pid_ = ::fork();
@@ -38,8 +39,13 @@ class PrivateXServer {
       int null = ::open("/dev/null", O_WRONLY);
       if (null >= 0) ::dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+      if (withoutExtension.empty()) {
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+      } else {
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 "-noreset", "-extension", withoutExtension.c_str(), static_cast<char*>(nullptr));
+      }
       _exit(127);
     }
     ::close(fds[1]);
