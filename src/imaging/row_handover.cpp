@@ -123,7 +123,7 @@ void RowHandover::keepWhole() {
   if (plan_ != Plan::kNone) return;
   plan_ = Plan::kWhole;
   lowest_.assign(1, 0);
-  wakeAt_.assign(1, 1);
+  wakeAt_.assign(1, INT_MAX);
   changed_.notify_all();
 }
 
@@ -136,7 +136,7 @@ void RowHandover::passThroughRing(int readers, int window) {
   ring_.assign(stride_ * static_cast<std::size_t>(slots_), 0);
   pixels_ = ring_.data();
   lowest_.assign(static_cast<std::size_t>(std::max(readers, 1)), 0);
-  wakeAt_.assign(lowest_.size(), 1);
+  wakeAt_.assign(lowest_.size(), INT_MAX);
   plan_ = Plan::kRing;
   changed_.notify_all();
 }
@@ -145,7 +145,6 @@ const std::uint8_t* RowHandover::waitForRow(int y, const std::function<bool()>& 
   {
     std::lock_guard lock(mutex_);
     if (reader < 0 || static_cast<std::size_t>(reader) >= lowest_.size()) return nullptr;
-    wakeAt_[reader] = std::min(y + kRowsAtOnce, start_.height);
     // Rows more than a window below this one will not be asked for again:
     // their slots may take new rows.
     const int low = std::max(lowest_[reader], y - window_ + 1);
@@ -157,10 +156,13 @@ const std::uint8_t* RowHandover::waitForRow(int y, const std::function<bool()>& 
     // out at once.
     if (y < rows_ && pixels_ && !(idle && ticks_ > answered_))
       return pixels_ + stride_ * static_cast<std::size_t>(y % slots_);
+    // While it waits, the decoder wakes it once a batch of rows is there.
+    wakeAt_[reader] = std::min(y + kRowsAtOnce, start_.height);
   }
-  // A reader waits only for rows in the window the ring keeps for it.
-  if (!waitUntil([this, y] { return y < rows_ && pixels_ != nullptr; }, idle)) return nullptr;
+  const bool came = waitUntil([this, y] { return y < rows_ && pixels_ != nullptr; }, idle);
   std::lock_guard lock(mutex_);
+  wakeAt_[reader] = INT_MAX;
+  if (!came) return nullptr;
   return pixels_ + stride_ * static_cast<std::size_t>(y % slots_);
 }
 

@@ -106,7 +106,7 @@ class RowHandover {
   // Readers wait for rows a batch at a time: the decoder wakes them when
   // this many rows are final (or at a tick, or at the end).
   static constexpr int kRowsAtOnce = 16;
-  std::vector<int> wakeAt_;  // per reader
+  std::vector<int> wakeAt_;  // per reader, while it waits
   bool writerWaiting_ = false;
   long ticks_ = 0;     // the decoder's progress callbacks so far
   long answered_ = 0;  // those the user has run its idle work for

@@ -2,8 +2,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tool/image_command.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <climits>
 #include <cstdint>
@@ -11,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 
 #include "imaging/codec_modules.h"
 #include "imaging/decode_by_content.h"
@@ -66,27 +73,74 @@ std::optional<int> parseInt(const std::string& v, int lo, int hi) {
 // A binary PPM, written as it goes, a megabyte of rows at a time: the
 // file the benchmarks compare with other tools' output, so it costs no
 // second copy of the picture.
-bool writePpm(const Image& img, const std::string& path) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << "P6\n" << img.width << ' ' << img.height << "\n255\n";
-  const std::size_t rowBytes = static_cast<std::size_t>(img.width) * 3;
-  const std::size_t perChunk = std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(rowBytes, 1));
-  const int rowsAtOnce = static_cast<int>(std::min<std::size_t>(perChunk, 1 << 20));
-  std::vector<char> chunk(rowBytes * static_cast<std::size_t>(rowsAtOnce));
-  for (int y0 = 0; y0 < img.height && f; y0 += rowsAtOnce) {
-    char* out = chunk.data();
-    const int rows = std::min(rowsAtOnce, img.height - y0);
-    for (int y = y0; y < y0 + rows; ++y) {
-      const std::uint8_t* px = img.row(y);  // B, G, R, X
-      for (int x = 0; x < img.width; ++x, px += Image::kBytesPerPixel) {
-        *out++ = static_cast<char>(px[2]);
-        *out++ = static_cast<char>(px[1]);
-        *out++ = static_cast<char>(px[0]);
-      }
-    }
-    f.write(chunk.data(), out - chunk.data());
+// One row of B, G, R, X pixels as R, G, B bytes.
+void rowToRgb(const std::uint8_t* px, int width, char* out) {
+  for (int x = 0; x < width; ++x, px += Image::kBytesPerPixel) {
+    *out++ = static_cast<char>(px[2]);
+    *out++ = static_cast<char>(px[1]);
+    *out++ = static_cast<char>(px[0]);
   }
-  return static_cast<bool>(f.flush());
+}
+
+#if defined(__x86_64__)
+// The same with byte shuffles, sixteen pixels at a time.
+__attribute__((target("ssse3"))) void rowToRgbShuffled(const std::uint8_t* px, int width, char* out) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  int x = 0;
+  // Each store writes 16 bytes of which 12 are kept: it goes only where
+  // the row has 16 bytes left, and the last pixels go the plain way.
+  for (; x + 6 <= width; x += 4, px += 16, out += 12)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                     _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(px)), order));
+  rowToRgb(px, width - x, out);
+}
+#endif
+
+// All of `size` bytes at `offset`.
+bool writeAllAt(int fd, const char* data, std::size_t size, off_t offset) {
+  while (size > 0) {
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+    offset += n;
+  }
+  return true;
+}
+
+// A binary PPM. A large picture is converted and written in two halves at
+// once, each at its place in the file.
+bool writePpm(const Image& img, const std::string& path) {
+  const std::string header = "P6\n" + std::to_string(img.width) + ' ' + std::to_string(img.height) + "\n255\n";
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  const std::size_t rowBytes = static_cast<std::size_t>(img.width) * 3;
+  void (*toRgb)(const std::uint8_t*, int, char*) = rowToRgb;
+#if defined(__x86_64__)
+  if (__builtin_cpu_supports("ssse3")) toRgb = rowToRgbShuffled;
+#endif
+  auto writeRows = [&](int y0, int y1) {
+    const int rowsAtOnce = static_cast<int>(std::max<std::size_t>(1, (std::size_t{1} << 20) / std::max<std::size_t>(rowBytes, 1)));
+    std::vector<char> chunk(rowBytes * static_cast<std::size_t>(std::min(rowsAtOnce, std::max(y1 - y0, 1))));
+    for (int y = y0; y < y1; y += rowsAtOnce) {
+      const int rows = std::min(rowsAtOnce, y1 - y);
+      for (int r = 0; r < rows; ++r) toRgb(img.row(y + r), img.width, chunk.data() + rowBytes * static_cast<std::size_t>(r));
+      if (!writeAllAt(fd, chunk.data(), rowBytes * static_cast<std::size_t>(rows),
+                      static_cast<off_t>(header.size() + rowBytes * static_cast<std::size_t>(y))))
+        return false;
+    }
+    return true;
+  };
+  bool ok = writeAllAt(fd, header.data(), header.size(), 0);
+  const bool split = rowBytes * static_cast<std::size_t>(img.height) >= (std::size_t{2} << 20);
+  const int half = split ? img.height / 2 : img.height;
+  bool lowerOk = true;
+  std::thread lower;
+  if (split) lower = std::thread([&] { lowerOk = writeRows(half, img.height); });
+  ok = writeRows(0, half) && ok;
+  if (lower.joinable()) lower.join();
+  return ::close(fd) == 0 && ok && lowerOk;
 }
 
 bool writeBytes(const std::vector<std::uint8_t>& bytes, const std::string& path) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <vector>
 
+#include "imaging/store.h"
 #include "support/fifo_guard.h"
 #include "support/temp_dir.h"
 
@@ -150,6 +151,39 @@ TEST(ImageTool, APpmIsWrittenAsRedGreenBlueFromTheTop) {
     const std::string expected = std::string("P6\n3 2\n255\n") +
                                  "\x30\x20\x10\x31\x21\x11\x32\x22\x12" + "\x60\x50\x40\x61\x51\x41\x62\x52\x42";
     EXPECT_EQ(bytes, expected) << name;
+  }
+}
+
+// Every width comes out whole, the last pixels of a row included, and a
+// large picture, written in two halves at once, comes out whole as well.
+TEST(ImageTool, APpmOfAnySizeHoldsEveryPixelInOrder) {
+  TempDir dir;
+  for (const auto [w, h] : {std::pair{1, 3}, {5, 2}, {6, 2}, {7, 3}, {9, 1}, {1001, 800}}) {
+    SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+    imaging::Image img;
+    img.width = w;
+    img.height = h;
+    img.colorDepth = 24;
+    img.pixels.resize(static_cast<std::size_t>(w) * h * 4);
+    std::string expected = "P6\n" + std::to_string(w) + ' ' + std::to_string(h) + "\n255\n";
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        std::uint8_t* p = img.row(y) + 4 * x;
+        p[0] = static_cast<std::uint8_t>(x * 3 + y);       // blue
+        p[1] = static_cast<std::uint8_t>(x + y * 5);       // green
+        p[2] = static_cast<std::uint8_t>(x * 7 ^ y * 11);  // red
+        p[3] = 0xAB;
+        expected += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+      }
+    auto bmp = imaging::StoreBmp(img);
+    ASSERT_TRUE(bmp);
+    const std::string in = dir.file("in.bmp"), out = dir.file("out.ppm");
+    lumadex::testing::WriteText(in, std::string(bmp.value().begin(), bmp.value().end()));
+    ToolRun r = RunTool({"decode", in, out});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream f(out, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(bytes == expected) << bytes.size() << " bytes against " << expected.size();
   }
 }
 
