@@ -125,7 +125,7 @@ const char* const kStages[][2] = {
     {"sound-wallpaper", "sound and wallpaper services"},
     {"backdrop", "window and backdrop"},
     {"prepared", "preparation"},
-    {"first-paint", "first paint"},
+    {"first-frame", "the picture's first frame sent"},
 };
 
 }  // namespace

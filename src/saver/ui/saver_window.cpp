@@ -211,13 +211,13 @@ void SaverWindow::frameStep() {
       const int x0 = qRound(m->area.x() * m->ratio), y0 = qRound(m->area.y() * m->ratio);
       for (const qvo::Rect& d : r.parts)
         m->shared->put(static_cast<xcb_window_t>(winId()), d.x, d.y, d.w, d.h, x0 + d.x, y0 + d.y);
-      if (!r.parts.empty()) StartMark("first-paint");
     } else {
       for (const qvo::Rect& d : r.parts) {
         QRectF dirty(d.x / m->ratio, d.y / m->ratio, d.w / m->ratio, d.h / m->ratio);
         update(dirty.toAlignedRect().translated(m->area.topLeft()));
       }
     }
+    if (!r.parts.empty()) StartMark("first-frame");
     if (!r.done) {
       delayMicros = running ? std::min(delayMicros, r.delayMicros) : r.delayMicros;
       running = true;
@@ -266,7 +266,6 @@ void SaverWindow::paintEvent(QPaintEvent* e) {
                      session_.wrongPassword() && typed == 0 ? QString("Wrong password")
                                                             : QString(std::min(typed, 64), QChar(0x25CF)));
   }
-  StartMark("first-paint");
 }
 
 void SaverWindow::keyPressEvent(QKeyEvent* e) {
