@@ -149,8 +149,9 @@ DecodeResult decodeBesideFit(PrepareContext& ctx, std::span<const std::uint8_t> 
   RowHandover rows;
   DecodeProgress stopCheck;
   stopCheck.callbackLines = kCallbackLines;
-  stopCheck.callback = [&rows](int) {
-    rows.tick();
+  // Without events to run (the tool), the readers are not woken for ticks.
+  stopCheck.callback = [&rows, events = static_cast<bool>(ctx.processEvents)](int) {
+    if (events) rows.tick();
     return !rows.stopAsked();
   };
   std::optional<DecodeResult> decoded;
