@@ -47,7 +47,8 @@ std::uint8_t* RowHandover::rowsToWrite(int y, int most, int& count) {
   }
   count = 0;
   if (stop_) return nullptr;
-  const long free = std::min<long>(static_cast<long>(lowestWanted()) + slots_ - y, slots_ - y % slots_);
+  const long free = std::min<long>({static_cast<long>(lowestWanted()) + slots_ - y, slots_ - y % slots_,
+                                     static_cast<long>(start_.height) - y});
   count = static_cast<int>(std::clamp<long>(free, 1, std::max(most, 1)));
   return ring_.data() + stride_ * static_cast<std::size_t>(y % slots_);
 }

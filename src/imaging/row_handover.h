@@ -37,7 +37,8 @@ class RowHandover {
   // Where rows y, y + 1, ... go in the ring: waits until every reader is
   // done with the row that held y's slot before. `count` is set to how
   // many rows from y (at most `most`) may be written there one after the
-  // other. Null when the decode is to stop.
+  // other (none past the picture's last row). Null when the decode is to
+  // stop.
   std::uint8_t* rowsToWrite(int y, int most, int& count);
   std::size_t stride() const { return stride_; }
   // Rows 0 .. rows - 1 are final.

@@ -40,7 +40,7 @@ void Decode(RowHandover& rows, const Image& source) {
   if (rows.announce(source.width, source.height, 24, 1)) {
     for (int y = 0; y < source.height;) {
       int count = 0;
-      std::uint8_t* row = rows.rowsToWrite(y, 5, count);
+      std::uint8_t* row = rows.rowsToWrite(y, 5, count);  // never past the last row
       if (!row) break;
       for (int i = 0; i < count; ++i) std::memcpy(row + rows.stride() * i, source.row(y + i), source.stride());
       y += count;
