@@ -94,9 +94,13 @@ std::vector<std::uint8_t> IccOf(heif_image_handle* h) {
 
 std::optional<CodedColour> CodedOf(heif_image_handle* h) {
   heif_color_profile_nclx* nclx = nullptr;
-  if (heif_image_handle_get_nclx_color_profile(h, &nclx).code != heif_error_Ok || !nclx) return std::nullopt;
-  CodedColour c{static_cast<int>(nclx->color_primaries), static_cast<int>(nclx->transfer_characteristics)};
-  heif_nclx_color_profile_free(nclx);
+  const bool read = heif_image_handle_get_nclx_color_profile(h, &nclx).code == heif_error_Ok;
+  std::optional<CodedColour> c;
+  if (read && nclx)
+    c = CodedColour{static_cast<int>(nclx->color_primaries), static_cast<int>(nclx->transfer_characteristics)};
+  // libheif can hand the profile out and still report an error (for values
+  // it does not know): it is ours to free either way.
+  if (nclx) heif_nclx_color_profile_free(nclx);
   return c;
 }
 
