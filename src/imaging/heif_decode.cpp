@@ -62,7 +62,8 @@ ImageError ErrorOf(const heif_error& e, std::span<const std::uint8_t> data) {
 ImageError OpenHeif(std::span<const std::uint8_t> data, const Limits& limits, HeifFile& f) {
   if (!ProbeHeif(data)) return ImageError::kCorrupt;
   // The sizes the file claims are checked before libheif reads it.
-  if (auto claimed = LargestIspe(data)) {
+  for (auto claimed : {LargestIspe(data), LargestDerivedCanvas(data)}) {
+    if (!claimed) continue;
     const std::uint32_t w = std::min<std::uint32_t>(claimed->width, INT32_MAX);
     const std::uint32_t h = std::min<std::uint32_t>(claimed->height, INT32_MAX);
     if (ImageError e = CheckPictureSize(static_cast<int>(w), static_cast<int>(h), limits); e != ImageError::kNone)

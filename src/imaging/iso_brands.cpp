@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 namespace lumadex::imaging {
 namespace {
@@ -61,6 +62,134 @@ std::optional<IsoSize> LargestIspe(std::span<const std::uint8_t> data) {
         });
       });
     });
+  });
+  return best;
+}
+
+namespace {
+
+// Big-endian fields read one after another; reading past the end leaves
+// `ok` false and gives zeros.
+struct FieldReader {
+  std::span<const std::uint8_t> data;
+  std::size_t at = 0;
+  bool ok = true;
+  std::uint64_t read(int bytes) {
+    if (bytes < 0 || bytes > 8 || data.size() - at < static_cast<std::size_t>(bytes)) {
+      ok = false;
+      at = data.size();
+      return 0;
+    }
+    std::uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | data[at++];
+    return v;
+  }
+};
+
+struct ItemPlace {
+  int method = 0;  // 0: in the file, 1: in the 'idat' box
+  std::uint64_t offset = 0, length = 0;
+};
+
+// The canvas a 'grid' or 'iovl' item's data gives: after version and
+// flags, a grid has its rows and columns (a byte each), an overlay a fill
+// colour (four 16-bit values) for each image it lays out; then the width
+// and height, 16 bits each, or 32 where flag 1 is set.
+std::optional<IsoSize> CanvasOf(std::span<const std::uint8_t> item, bool grid, std::uint64_t layers) {
+  FieldReader r{item};
+  r.read(1);
+  const bool wide = (r.read(1) & 1) != 0;
+  if (grid) {
+    r.read(2);
+  } else {
+    if (layers > item.size()) return std::nullopt;
+    for (std::uint64_t i = 0; i < layers && r.ok; ++i) r.read(8);
+  }
+  IsoSize s{static_cast<std::uint32_t>(r.read(wide ? 4 : 2)), static_cast<std::uint32_t>(r.read(wide ? 4 : 2))};
+  if (!r.ok) return std::nullopt;
+  return s;
+}
+
+}  // namespace
+
+std::optional<IsoSize> LargestDerivedCanvas(std::span<const std::uint8_t> data) {
+  std::optional<IsoSize> best;
+  ForEachBox(data, [&](const std::uint8_t* type, std::span<const std::uint8_t> meta) {
+    if (!IsType(type, "meta") || meta.size() < 4) return;
+    std::map<std::uint32_t, bool> derived;  // item: true for a grid, false for an overlay
+    std::map<std::uint32_t, std::uint64_t> layers;  // overlay: the images it lays out
+    std::map<std::uint32_t, ItemPlace> places;
+    std::span<const std::uint8_t> idat;
+    ForEachBox(meta.subspan(4), [&](const std::uint8_t* t, std::span<const std::uint8_t> box) {
+      FieldReader r{box};
+      const std::uint64_t version = r.read(1);
+      r.read(3);
+      if (IsType(t, "iinf")) {
+        r.read(version == 0 ? 2 : 4);
+        if (!r.ok) return;
+        ForEachBox(box.subspan(r.at), [&](const std::uint8_t* ti, std::span<const std::uint8_t> infe) {
+          FieldReader e{infe};
+          const std::uint64_t v = e.read(1);
+          e.read(3);
+          if (!IsType(ti, "infe") || v < 2) return;
+          const auto id = static_cast<std::uint32_t>(e.read(v == 2 ? 2 : 4));
+          e.read(2);
+          if (e.ok && e.at + 4 <= infe.size()) {
+            if (IsType(infe.data() + e.at, "grid")) derived[id] = true;
+            if (IsType(infe.data() + e.at, "iovl")) derived[id] = false;
+          }
+        });
+      } else if (IsType(t, "iref")) {
+        ForEachBox(box.subspan(std::min<std::size_t>(r.at, box.size())),
+                   [&](const std::uint8_t* tr, std::span<const std::uint8_t> ref) {
+                     FieldReader f{ref};
+                     const auto from = static_cast<std::uint32_t>(f.read(version == 0 ? 2 : 4));
+                     const std::uint64_t count = f.read(2);
+                     if (f.ok && IsType(tr, "dimg")) layers[from] += count;
+                   });
+      } else if (IsType(t, "idat")) {
+        idat = box;
+      } else if (IsType(t, "iloc")) {
+        const std::uint64_t sizes = r.read(1), more = r.read(1);
+        const int offsetSize = static_cast<int>(sizes >> 4), lengthSize = static_cast<int>(sizes & 15);
+        const int baseSize = static_cast<int>(more >> 4);
+        const int indexSize = version == 1 || version == 2 ? static_cast<int>(more & 15) : 0;
+        const std::uint64_t count = r.read(version < 2 ? 2 : 4);
+        for (std::uint64_t i = 0; i < count && r.ok; ++i) {
+          const auto id = static_cast<std::uint32_t>(r.read(version < 2 ? 2 : 4));
+          ItemPlace place;
+          if (version == 1 || version == 2) place.method = static_cast<int>(r.read(2) & 15);
+          r.read(2);
+          const std::uint64_t base = r.read(baseSize);
+          const std::uint64_t extents = r.read(2);
+          for (std::uint64_t x = 0; x < extents && r.ok; ++x) {
+            r.read(indexSize);
+            const std::uint64_t offset = r.read(offsetSize), length = r.read(lengthSize);
+            if (x == 0) {
+              place.offset = base + offset;
+              place.length = length;
+            }
+          }
+          if (r.ok && extents > 0) places[id] = place;
+        }
+      }
+    });
+    for (const auto& [id, grid] : derived) {
+      auto at = places.find(id);
+      if (at == places.end()) continue;
+      const ItemPlace& p = at->second;
+      std::span<const std::uint8_t> from = p.method == 1 ? idat : p.method == 0 ? data : std::span<const std::uint8_t>{};
+      if (p.offset >= from.size()) continue;
+      const std::uint64_t length = p.length == 0 ? from.size() - p.offset : p.length;
+      std::span<const std::uint8_t> item = from.subspan(static_cast<std::size_t>(p.offset),
+                                                        static_cast<std::size_t>(std::min<std::uint64_t>(length, from.size() - p.offset)));
+      auto layerCount = layers.find(id);
+      if (auto s = CanvasOf(item, grid, layerCount == layers.end() ? 0 : layerCount->second)) {
+        if (!best || static_cast<std::uint64_t>(s->width) * s->height >
+                         static_cast<std::uint64_t>(best->width) * best->height)
+          best = s;
+      }
+    }
   });
   return best;
 }

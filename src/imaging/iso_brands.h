@@ -30,4 +30,10 @@ struct IsoSize {
 // check a picture's size before its library reads anything.
 std::optional<IsoSize> LargestIspe(std::span<const std::uint8_t> data);
 
+// The largest canvas a derived picture's own data claims: a 'grid' or an
+// 'iovl' item (meta > iinf, iloc, idat, iref), whose canvas the libraries
+// allocate whole whatever its 'ispe' property says; nothing when there is
+// none or it cannot be read.
+std::optional<IsoSize> LargestDerivedCanvas(std::span<const std::uint8_t> data);
+
 }  // namespace lumadex::imaging
