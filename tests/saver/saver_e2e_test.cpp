@@ -209,6 +209,31 @@ TEST_F(SaverE2E, ShowsThePicturesInTurnAndEndsOnAKey) {
   EXPECT_TRUE(endsWithin(5s));
 }
 
+// The notice of a session that cannot lock stays across the top while
+// the next picture comes in, frame by frame.
+TEST_F(SaverE2E, TheNoticeStaysOverEveryFrameOfATransition) {
+  set("SCTime", "1");
+  set("EffectNumber", "3");  // top to bottom, many frames
+  set("ChangeEffect", "1");
+  {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    ASSERT_TRUE(platform::ScreenSaverPassword(reg).setProtection(true));  // and no password
+  }
+  start();
+  ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
+  ASSERT_TRUE(Within(2s, [&] { return Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }));
+  int looks = 0, covered = 0;
+  const auto end = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < end && !Near(xp->pixel(xp->width() / 2, xp->height() / 2), {20, 200, 30})) {
+    ++looks;
+    covered += !Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225});
+  }
+  EXPECT_GT(looks, 0);
+  EXPECT_EQ(covered, 0) << "the notice was covered in " << covered << " of " << looks << " looks";
+}
+
 // Transition frames go to the screen straight from the saver's shared
 // memory, past the toolkit's own copy of the window: where another window
 // covered the saver and goes, the picture shown now comes back, not what

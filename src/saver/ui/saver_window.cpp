@@ -171,6 +171,9 @@ void SaverWindow::finishTransitionsAtOnce() {
 
 bool SaverWindow::putsDirectly(const Monitor& m) {
   if (!m.shared || !isVisible() || m.ratio != devicePixelRatioF()) return false;
+  // The notice and the prompt are painted over the kept images; frames put
+  // as they are would cover them.
+  if (!session_.notice().empty() || session_.promptShown()) return false;
   const WId window = winId();
   if (window != checkedWindow_) {
     checkedWindow_ = window;
