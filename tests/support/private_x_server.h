@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 namespace lumadex::testing {
 
@@ -39,13 +40,11 @@ class PrivateXServer {
       int null = ::open("/dev/null", O_WRONLY);
       if (null >= 0) ::dup2(null, 2);
       std::string fd = std::to_string(fds[1]);
-      if (withoutExtension.empty()) {
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", static_cast<char*>(nullptr));
-      } else {
-        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                 "-noreset", "-extension", withoutExtension.c_str(), static_cast<char*>(nullptr));
-      }
+      std::vector<const char*> argv{"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                                    "-nolisten", "tcp", "-noreset"};
+      if (!withoutExtension.empty()) argv.insert(argv.end(), {"-extension", withoutExtension.c_str()});
+      argv.push_back(nullptr);
+      ::execvp("Xvfb", const_cast<char* const*>(argv.data()));
       _exit(127);
     }
     ::close(fds[1]);
