@@ -119,6 +119,13 @@ class SaverE2E : public ::testing::Test {
     queue::QueueState state;
     ASSERT_TRUE(queue::WriteHeaderRetry(state, queuePath_, *header));
   }
+  // Switches password protection on and sets no password.
+  void protectWithoutPassword() {
+    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
+    platform::MemoryRegistryStore machine;
+    platform::Registry reg{user, machine};
+    ASSERT_TRUE(platform::ScreenSaverPassword(reg).setProtection(true));
+  }
   // Switches password protection on with `password`.
   void protect(const std::string& password) {
     platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
@@ -215,12 +222,7 @@ TEST_F(SaverE2E, TheNoticeStaysOverEveryFrameOfATransition) {
   set("SCTime", "1");
   set("EffectNumber", "3");  // top to bottom, many frames
   set("ChangeEffect", "1");
-  {
-    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
-    platform::MemoryRegistryStore machine;
-    platform::Registry reg{user, machine};
-    ASSERT_TRUE(platform::ScreenSaverPassword(reg).setProtection(true));  // and no password
-  }
+  protectWithoutPassword();
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   ASSERT_TRUE(Within(2s, [&] { return Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }));
@@ -792,12 +794,7 @@ TEST_F(SaverE2E, PreviewsShowNoWindowButTheirOwnWithABrokenQueue) {
 // like an unprotected one and says on the screen that it is not locked.
 TEST_F(SaverE2E, ProtectionWithoutAPasswordDoesNotLockAndSaysSo) {
   set("SCTime", "20");
-  {
-    platform::FileRegistryStore user(dir.file("config/lumadex32/user.reg"), "HKEY_CURRENT_USER");
-    platform::MemoryRegistryStore machine;
-    platform::Registry reg{user, machine};
-    ASSERT_TRUE(platform::ScreenSaverPassword(reg).setProtection(true));  // and no password
-  }
+  protectWithoutPassword();
   start();
   ASSERT_TRUE(centreBecomes({220, 20, 20}, 20s)) << lumadex::testing::ReadText(dir.file("saver.log"));
   EXPECT_TRUE(Within(2s, [&] { return Near(xp->pixel(xp->width() - 5, 5), {255, 255, 225}); }))
